@@ -1,0 +1,89 @@
+// The values the histograms are drawn from: the all-particles buffers (capped at
+// MAX_ACCUMULATED_POINTS each) and the per-pair series of the selected particles (capped at
+// 1000 each). Both keep their newest values, oldest first.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "config/constants.h"
+#include "physics/particle_array.h"
+
+namespace statphys {
+
+// A series that keeps only its newest `cap` values, in arrival order.
+class BoundedSeries {
+public:
+    explicit BoundedSeries(std::size_t cap);
+
+    void append(std::span<const double> values);
+    void append(double value);
+    void clear();
+
+    std::span<const double> values() const;
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
+    std::size_t cap() const { return cap_; }
+
+private:
+    std::vector<double> data_;
+    std::size_t head_ = 0;  // index of the oldest kept value in data_
+    std::size_t cap_;
+};
+
+inline constexpr std::size_t PAIR_SERIES_CAP = 1000;
+
+// The six per-pair series, reachable by their text keys
+// 'x', 'y', 'distances', 'dx', 'dy', 'signed_distance'.
+struct PairSeries {
+    BoundedSeries x{PAIR_SERIES_CAP};
+    BoundedSeries y{PAIR_SERIES_CAP};
+    BoundedSeries distances{PAIR_SERIES_CAP};
+    BoundedSeries dx{PAIR_SERIES_CAP};
+    BoundedSeries dy{PAIR_SERIES_CAP};
+    BoundedSeries signed_distance{PAIR_SERIES_CAP};
+
+    // An unknown key is a programming error: std::out_of_range.
+    BoundedSeries& operator[](std::string_view key);
+    const BoundedSeries& operator[](std::string_view key) const;
+    void clear();
+};
+
+// One sample of pair separations; only the current display mode's members are filled.
+struct PairSample {
+    std::vector<double> distances;         // mode 0
+    std::vector<double> dx, dy;            // mode 1
+    std::vector<double> signed_distances;  // mode 2
+};
+
+class HistogramStores {
+public:
+    explicit HistogramStores(std::size_t max_accumulated_points = MAX_ACCUMULATED_POINTS);
+
+    BoundedSeries accumulated_x;
+    BoundedSeries accumulated_y;
+    BoundedSeries accumulated_distances;
+    BoundedSeries accumulated_dx;
+    BoundedSeries accumulated_dy;
+    BoundedSeries accumulated_signed;
+    PairSeries selected_particles_data;
+
+    std::size_t max_accumulated_points() const { return max_accumulated_points_; }
+
+    // Appends the x and y of every particle, and the display mode's separations from
+    // `sample` (mode 0 distances, 1 dx and dy, 2 signed), then trims to the cap.
+    void append_all_particles(const ParticleArray& pos, int display_mode, const PairSample& sample);
+    // Appends x and y of each selected row (in selection order) and, with exactly two
+    // selected, the pair's distance, dx, dy and signed distance (second minus first).
+    void append_selected(const ParticleArray& pos, const std::vector<int>& selected);
+
+    void clear();           // both stores
+    void clear_selected();  // the per-pair series only
+
+private:
+    std::size_t max_accumulated_points_;
+};
+
+}  // namespace statphys

@@ -1,0 +1,33 @@
+// The numeric routines over particle arrays: pair forces, contacts, the three walls and pair
+// distances. They take plain numbers and arrays, visit particles and pairs in ascending index
+// order, and change arrays in place or return a new one.
+#pragma once
+
+#include <random>
+#include <vector>
+
+#include "physics/particle_array.h"
+
+namespace statphys {
+
+ParticleArray compute_forces_kernel(const ParticleArray& pos, int params_kind, double k,
+                                    double epsilon, double sigma, double De, double a, double r0,
+                                    double rcut_lr, double mass);
+
+// Inelastic contacts (restitution 0.9) between overlapping particles.
+void handle_particle_collisions(ParticleArray& pos, ParticleArray& vel, double radius, double mass);
+
+// Damped walls (factor 0.95).
+void reflect_rectangular_kernel(ParticleArray& pos, ParticleArray& vel, double radius, double xmin,
+                                double ymin, double xmax, double ymax);
+void reflect_circular_kernel(ParticleArray& pos, ParticleArray& vel, double radius, double cx,
+                             double cy, double R);
+void reflect_polygonal_kernel(ParticleArray& pos, ParticleArray& vel, double radius,
+                              const ParticleArray& poly);
+
+// Every unordered pair's distance in the order (0,1), (0,2), …, (N−2,N−1) when there are at
+// most max_pairs pairs; otherwise at most 2·max_pairs random draws keeping those with i < j.
+std::vector<double> pairwise_distances_kernel(const ParticleArray& pos, int max_pairs,
+                                              std::mt19937_64& rng);
+
+}  // namespace statphys
