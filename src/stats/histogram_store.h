@@ -28,6 +28,8 @@ public:
     std::size_t cap() const { return cap_; }
 
 private:
+    void trim();  // drops the oldest values beyond the cap
+
     std::vector<double> data_;
     std::size_t head_ = 0;  // index of the oldest kept value in data_
     std::size_t cap_;

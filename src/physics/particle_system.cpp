@@ -1,0 +1,294 @@
+#include "physics/particle_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "utils/kernels.h"
+
+namespace statphys {
+
+namespace {
+
+// Uniform in [lo, hi): lo + (hi − lo)·U, which also serves an inverted interval (lo > hi).
+double uniform(std::mt19937_64& rng, double lo, double hi) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    return lo + (hi - lo) * unit(rng);
+}
+
+// A point uniform over the disc of radius R − radius: the square root of a uniform squared
+// distance keeps the area density even.
+std::array<double, 2> disc_candidate(const Vessel& vessel, double radius, std::mt19937_64& rng) {
+    const double cx = vessel.circle[0], cy = vessel.circle[1], R = vessel.circle[2];
+    const double angle = uniform(rng, 0.0, 2.0 * std::numbers::pi);
+    const double reach = R - radius;
+    const double dist = std::sqrt(uniform(rng, 0.0, reach * reach));
+    return {cx + dist * std::cos(angle), cy + dist * std::sin(angle)};
+}
+
+bool keeps_distance(const double* xy, Eigen::Index count, double x, double y, double min_dist) {
+    for (Eigen::Index k = 0; k < count; ++k) {
+        const double dx = xy[2 * k] - x;
+        const double dy = xy[2 * k + 1] - y;
+        if (std::sqrt(dx * dx + dy * dy) < min_dist) return false;
+    }
+    return true;
+}
+
+bool keeps_distance(const std::vector<std::array<double, 2>>& placed, double x, double y,
+                    double min_dist) {
+    for (const auto& q : placed) {
+        const double dx = q[0] - x;
+        const double dy = q[1] - y;
+        if (std::sqrt(dx * dx + dy * dy) < min_dist) return false;
+    }
+    return true;
+}
+
+// Grid coordinates from `start` to `stop`, both included; a single value is the start.
+double grid_value(double start, double stop, int count, int k) {
+    if (count == 1) return start;
+    if (k == count - 1) return stop;
+    const double step = (stop - start) / (count - 1);
+    return k * step + start;
+}
+
+}  // namespace
+
+int System::n() const {
+    return pos.has_value() ? static_cast<int>(pos->rows()) : 0;
+}
+
+void System::seed(std::mt19937_64* rng) {
+    std::mt19937_64 own;
+    if (rng == nullptr) {
+        std::random_device entropy;
+        own.seed((static_cast<std::uint64_t>(entropy()) << 32) ^ entropy());
+        rng = &own;
+    }
+    const Eigen::Index count = std::max(N, 0);
+    pos = ParticleArray::Zero(count, 2);
+    vel = ParticleArray::Zero(count, 2);
+    F = ParticleArray::Zero(count, 2);
+    F_old = ParticleArray::Zero(count, 2);
+
+    if (is_poly_kind(vessel.kind) && vessel.poly.has_value()) {
+        _seed_polygon_triangulation(*rng);
+    } else {
+        _seed_standard(*rng);
+    }
+
+    // Drawn after the positions, row by row; a standard normal scaled by σ_v also serves T = 0.
+    const double sigma_v = std::sqrt(temp / std::max(mass, 1e-12));
+    std::normal_distribution<double> normal(0.0, 1.0);
+    for (Eigen::Index i = 0; i < count; ++i) {
+        (*vel)(i, 0) = sigma_v * normal(*rng);
+        (*vel)(i, 1) = sigma_v * normal(*rng);
+    }
+}
+
+void System::_seed_standard(std::mt19937_64& rng) {
+    const auto [xmin, ymin, xmax, ymax] = vessel.bounds(radius);
+    const bool rect_kind = is_rect_kind(vessel.kind);
+    const bool circle_kind = is_circle_kind(vessel.kind);
+    const double min_dist = 2.0 * radius;
+    ParticleArray& p = *pos;
+    for (Eigen::Index i = 0; i < p.rows(); ++i) {
+        bool placed = false;
+        for (int attempt = 0; attempt < 1000 && !placed; ++attempt) {
+            std::array<double, 2> c{0.0, 0.0};
+            if (rect_kind) {
+                // The margin goes on twice (bounds and here): candidates keep 2·radius from
+                // every wall.
+                c[0] = uniform(rng, xmin + radius, xmax - radius);
+                c[1] = uniform(rng, ymin + radius, ymax - radius);
+            } else if (circle_kind) {
+                c = disc_candidate(vessel, radius, rng);
+            }
+            if (vessel.contains(c[0], c[1]) &&
+                (i == 0 || keeps_distance(p.data(), i, c[0], c[1], min_dist))) {
+                p(i, 0) = c[0];
+                p(i, 1) = c[1];
+                placed = true;
+            }
+        }
+        if (!placed) _place_forced(static_cast<int>(i), rng);
+    }
+}
+
+void System::_place_forced(int i, std::mt19937_64& rng) {
+    const auto [xmin, ymin, xmax, ymax] = vessel.bounds(radius);
+    const bool circle_kind = is_circle_kind(vessel.kind);
+    ParticleArray& p = *pos;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::array<double, 2> c;
+        if (circle_kind) {
+            c = disc_candidate(vessel, radius, rng);
+        } else {
+            c[0] = uniform(rng, xmin, xmax);
+            c[1] = uniform(rng, ymin, ymax);
+        }
+        // No overlap test: this is the last resort before a fixed point.
+        if (vessel.contains(c[0], c[1])) {
+            p(i, 0) = c[0];
+            p(i, 1) = c[1];
+            return;
+        }
+    }
+    if (circle_kind) {
+        p(i, 0) = vessel.circle[0];
+        p(i, 1) = vessel.circle[1];
+    } else {
+        p(i, 0) = (xmin + xmax) / 2.0;
+        p(i, 1) = (ymin + ymax) / 2.0;
+    }
+}
+
+double System::_polygon_area(const ParticleArray& poly) {
+    return polygon_area(poly);
+}
+
+void System::_seed_polygon_triangulation(std::mt19937_64& rng) {
+    const ParticleArray& poly = *vessel.poly;
+    const auto [xmin, ymin, xmax, ymax] = vessel.bounds(radius);
+    const double bbox_area = (xmax - xmin) * (ymax - ymin);
+    const double poly_area = _polygon_area(poly);
+    const double fill_ratio = std::max(poly_area / std::max(bbox_area, 1e-09), 0.001);
+    const int grid_size = static_cast<int>(std::floor(
+                              std::sqrt(3.0 * static_cast<double>(pos->rows()) / fill_ratio))) +
+                          1;
+
+    // Grid rows by ascending y, each row by ascending x; the grid keeps 2·radius from the
+    // vertex box.
+    ParticleArray grid(static_cast<Eigen::Index>(grid_size) * grid_size, 2);
+    for (int row = 0; row < grid_size; ++row) {
+        const double y = grid_value(ymin + radius, ymax - radius, grid_size, row);
+        for (int col = 0; col < grid_size; ++col) {
+            const Eigen::Index k = static_cast<Eigen::Index>(row) * grid_size + col;
+            grid(k, 0) = grid_value(xmin + radius, xmax - radius, grid_size, col);
+            grid(k, 1) = y;
+        }
+    }
+    const std::vector<bool> inside = points_in_polygon(poly, grid);
+    std::vector<std::array<double, 2>> candidates;
+    for (Eigen::Index k = 0; k < grid.rows(); ++k) {
+        if (inside[static_cast<std::size_t>(k)]) candidates.push_back({grid(k, 0), grid(k, 1)});
+    }
+    std::shuffle(candidates.begin(), candidates.end(), rng);
+
+    const std::size_t wanted = static_cast<std::size_t>(pos->rows());
+    const double min_dist = 2.0 * radius;
+    std::vector<std::array<double, 2>> placed;
+    placed.reserve(wanted);
+    for (const auto& c : candidates) {
+        if (placed.size() >= wanted) break;
+        if (placed.empty() || keeps_distance(placed, c[0], c[1], min_dist)) placed.push_back(c);
+    }
+    if (placed.size() < wanted) {
+        _fill_remaining_particles(rng, placed, static_cast<int>(placed.size()));
+        return;
+    }
+    for (std::size_t i = 0; i < wanted; ++i) {
+        (*pos)(static_cast<Eigen::Index>(i), 0) = placed[i][0];
+        (*pos)(static_cast<Eigen::Index>(i), 1) = placed[i][1];
+    }
+}
+
+void System::_fill_remaining_particles(std::mt19937_64& rng,
+                                       std::vector<std::array<double, 2>>& placed, int start_idx) {
+    const auto [xmin, ymin, xmax, ymax] = vessel.bounds(radius);
+    const double min_dist = 2.0 * radius;
+    const Eigen::Index count = std::max(N, 0);
+    for (Eigen::Index idx = start_idx; idx < count; ++idx) {
+        bool accepted = false;
+        for (int attempt = 0; attempt < 1000 && !accepted; ++attempt) {
+            const double x = uniform(rng, xmin, xmax);
+            const double y = uniform(rng, ymin, ymax);
+            if (vessel.contains(x, y) &&
+                (placed.empty() || keeps_distance(placed, x, y, min_dist))) {
+                placed.push_back({x, y});
+                accepted = true;
+            }
+        }
+        if (!accepted) {
+            // Untested: may overlap or lie outside the outline, but stays in the vertex box.
+            const double x = uniform(rng, xmin, xmax);
+            const double y = uniform(rng, ymin, ymax);
+            placed.push_back({x, y});
+        }
+    }
+    const Eigen::Index rows =
+        std::min<Eigen::Index>(count, static_cast<Eigen::Index>(placed.size()));
+    pos = ParticleArray::Zero(count, 2);
+    for (Eigen::Index i = 0; i < rows; ++i) {
+        (*pos)(i, 0) = placed[static_cast<std::size_t>(i)][0];
+        (*pos)(i, 1) = placed[static_cast<std::size_t>(i)][1];
+    }
+}
+
+void System::integrate() {
+    if (!pos.has_value()) return;
+    step += 1;
+    ParticleArray& p = *pos;
+    if (!vel.has_value() || vel->rows() != p.rows()) vel = ParticleArray::Zero(p.rows(), 2);
+    if (!F_old.has_value() || F_old->rows() != p.rows()) F_old = ParticleArray::Zero(p.rows(), 2);
+    ParticleArray& v = *vel;
+    ParticleArray& f_old = *F_old;
+    const double dt2 = dt * dt;
+
+    p.array() += v.array() * dt + 0.5 * (f_old.array() / mass) * dt2;
+
+    const bool do_interact = step % std::max(1, interaction_step) == 0;
+    if (do_interact) {
+        ParticleArray f_new = compute_forces();
+        // One common factor for every row keeps the directions and ratios of the forces.
+        double largest = 0.0;
+        bool over = false;
+        for (Eigen::Index i = 0; i < f_new.rows(); ++i) {
+            const double norm = std::sqrt(f_new(i, 0) * f_new(i, 0) + f_new(i, 1) * f_new(i, 1));
+            if (norm > 500.0) over = true;
+            largest = std::max(largest, norm);
+        }
+        if (over) f_new *= 500.0 / largest;
+        v.array() += 0.5 * (f_old.array() + f_new.array()) / mass * dt;
+        // The buffer moves: F_old becomes a separate array without a copy or allocation.
+        f_old = std::move(f_new);
+        if (enable_collisions) handle_particle_collisions(p, v, radius, mass);
+    } else {
+        // The held forces stand in for the new ones.
+        v.array() += 0.5 * (f_old.array() + f_old.array()) / mass * dt;
+    }
+
+    if (is_rect_kind(vessel.kind)) {
+        const auto& r = vessel.rect;
+        reflect_rectangular_kernel(p, v, radius, r[0], r[1], r[2], r[3]);
+    } else if (is_circle_kind(vessel.kind)) {
+        const auto& c = vessel.circle;
+        reflect_circular_kernel(p, v, radius, c[0], c[1], c[2]);
+    } else if (is_poly_kind(vessel.kind) && vessel.poly.has_value()) {
+        reflect_polygonal_kernel(p, v, radius, *vessel.poly);
+    }
+
+    if (friction_gamma > 0.0) v *= std::exp(-friction_gamma * dt);
+}
+
+ParticleArray System::compute_forces() const {
+    if (!pos.has_value()) return ParticleArray(0, 2);
+    return compute_forces_kernel(*pos, potential_code(params.kind), params.k, params.epsilon,
+                                 params.sigma, params.De, params.a, params.r0, params.rcut_lr,
+                                 mass);
+}
+
+std::vector<double> System::pairwise_distances_fast(int max_pairs, std::mt19937_64* rng) const {
+    if (!pos.has_value() || pos->rows() < 2) return {};
+    if (rng != nullptr) return pairwise_distances_kernel(*pos, max_pairs, *rng);
+    // Only the sampling branch draws; a per-thread generator seeded once from entropy serves
+    // every system without being part of any of them.
+    thread_local std::mt19937_64 own = [] {
+        std::random_device entropy;
+        return std::mt19937_64((static_cast<std::uint64_t>(entropy()) << 32) ^ entropy());
+    }();
+    return pairwise_distances_kernel(*pos, max_pairs, own);
+}
+
+}  // namespace statphys

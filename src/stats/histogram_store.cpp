@@ -1,0 +1,133 @@
+#include "stats/histogram_store.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace statphys {
+
+BoundedSeries::BoundedSeries(std::size_t cap) : cap_(cap) {}
+
+void BoundedSeries::append(std::span<const double> values) {
+    if (values.size() >= cap_) {
+        // The new values alone fill the series: nothing older survives.
+        data_.assign(values.end() - static_cast<std::ptrdiff_t>(cap_), values.end());
+        head_ = 0;
+        return;
+    }
+    data_.insert(data_.end(), values.begin(), values.end());
+    trim();
+}
+
+void BoundedSeries::append(double value) {
+    data_.push_back(value);
+    trim();
+}
+
+void BoundedSeries::trim() {
+    const std::size_t kept = data_.size() - head_;
+    if (kept <= cap_) return;
+    head_ += kept - cap_;
+    // Dropped values stay in place until they outnumber the kept ones; moving the kept block
+    // down only then makes each value's share of the moving constant.
+    if (head_ >= cap_) {
+        data_.erase(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+    }
+}
+
+void BoundedSeries::clear() {
+    data_.clear();
+    head_ = 0;
+}
+
+std::span<const double> BoundedSeries::values() const {
+    return {data_.data() + head_, data_.size() - head_};
+}
+
+std::size_t BoundedSeries::size() const {
+    return data_.size() - head_;
+}
+
+BoundedSeries& PairSeries::operator[](std::string_view key) {
+    return const_cast<BoundedSeries&>(std::as_const(*this)[key]);
+}
+
+const BoundedSeries& PairSeries::operator[](std::string_view key) const {
+    if (key == "x") return x;
+    if (key == "y") return y;
+    if (key == "distances") return distances;
+    if (key == "dx") return dx;
+    if (key == "dy") return dy;
+    if (key == "signed_distance") return signed_distance;
+    throw std::out_of_range("no per-pair series named '" + std::string(key) + "'");
+}
+
+void PairSeries::clear() {
+    for (BoundedSeries* s : {&x, &y, &distances, &dx, &dy, &signed_distance}) s->clear();
+}
+
+HistogramStores::HistogramStores(std::size_t max_accumulated_points)
+    : accumulated_x(max_accumulated_points),
+      accumulated_y(max_accumulated_points),
+      accumulated_distances(max_accumulated_points),
+      accumulated_dx(max_accumulated_points),
+      accumulated_dy(max_accumulated_points),
+      accumulated_signed(max_accumulated_points),
+      max_accumulated_points_(max_accumulated_points) {}
+
+void HistogramStores::append_all_particles(const ParticleArray& pos, int display_mode,
+                                           const PairSample& sample) {
+    switch (display_mode) {
+        case 0:
+            if (!sample.distances.empty()) accumulated_distances.append(sample.distances);
+            break;
+        case 1:
+            if (!sample.dx.empty()) accumulated_dx.append(sample.dx);
+            if (!sample.dy.empty()) accumulated_dy.append(sample.dy);
+            break;
+        case 2:
+            if (!sample.signed_distances.empty())
+                accumulated_signed.append(sample.signed_distances);
+            break;
+        default:
+            break;
+    }
+    for (Eigen::Index i = 0; i < pos.rows(); ++i) accumulated_x.append(pos(i, 0));
+    for (Eigen::Index i = 0; i < pos.rows(); ++i) accumulated_y.append(pos(i, 1));
+}
+
+void HistogramStores::append_selected(const ParticleArray& pos, const std::vector<int>& selected) {
+    const auto is_row = [&](int idx) { return idx >= 0 && idx < pos.rows(); };
+    PairSeries& s = selected_particles_data;
+    for (int idx : selected) {
+        if (!is_row(idx)) continue;
+        s.x.append(pos(idx, 0));
+        s.y.append(pos(idx, 1));
+    }
+    // A separation needs both ends: a stale index would point outside the positions.
+    if (selected.size() != 2 || !is_row(selected[0]) || !is_row(selected[1])) return;
+    const double dx = pos(selected[1], 0) - pos(selected[0], 0);
+    const double dy = pos(selected[1], 1) - pos(selected[0], 1);
+    const double d = std::sqrt(dx * dx + dy * dy);
+    s.distances.append(d);
+    s.dx.append(dx);
+    s.dy.append(dy);
+    // A vertical separation (Δx = 0) counts as positive, as in the all-particles sampler.
+    s.signed_distance.append(dx >= 0.0 ? d : -d);
+}
+
+void HistogramStores::clear() {
+    for (BoundedSeries* s : {&accumulated_x, &accumulated_y, &accumulated_distances,
+                             &accumulated_dx, &accumulated_dy, &accumulated_signed}) {
+        s->clear();
+    }
+    selected_particles_data.clear();
+}
+
+void HistogramStores::clear_selected() {
+    selected_particles_data.clear();
+}
+
+}  // namespace statphys
