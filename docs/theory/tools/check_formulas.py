@@ -1,0 +1,259 @@
+"""Checks every law that the theory document states.
+
+For each density: its integral (must be 1), and its agreement with Monte-Carlo histograms,
+first an independent one made here with NumPy, then the ones that the program's own core
+made (tools/theory_data.cpp: the core's seeding, samplers, kernels and simulation). The
+agreement is printed as the largest absolute deviation of a bin from the law averaged over
+that bin, and as the largest deviation in units of the bin's statistical error (|z|). The
+force curves are checked against the core's force kernel and against -dU/dr; the laws of the
+damped walls against the core's runs.
+
+usage: check_formulas.py DATADIR   (exit status 1 when a check fails)
+"""
+
+import sys
+from pathlib import Path
+
+import numpy as np
+
+import formulas as F
+
+DATA = Path(sys.argv[1]) if len(sys.argv) > 1 else Path("build/data")
+FAILED = []
+RNG = np.random.default_rng(2024)
+
+
+def report(name, ok, text):
+    print(f"{'ok  ' if ok else 'FAIL'} {name:46s} {text}")
+    if not ok:
+        FAILED.append(name)
+
+
+def integral(f, a, b, n=400001):
+    x = np.linspace(a, b, n)
+    return np.trapz(f(x), x)
+
+
+def bin_average(f, lo, hi, sub=200):
+    """The law averaged over each bin [lo, hi): a histogram estimates this, not f(centre)."""
+    t = (np.arange(sub) + 0.5) / sub
+    x = lo[:, None] + (hi - lo)[:, None] * t[None, :]
+    return f(x.ravel()).reshape(x.shape).mean(axis=1)
+
+
+def read_hist(name):
+    path = DATA / name
+    if not path.exists():
+        return None
+    with open(path) as fh:
+        head = fh.readline()
+    n = float(head.split("n=")[1].split()[0])
+    arr = np.loadtxt(path, delimiter=",", skiprows=2)
+    return {"lo": arr[:, 0], "hi": arr[:, 1], "height": arr[:, 2], "count": arr[:, 3], "n": n}
+
+
+def compare(name, f, h, zmax=5.0, min_count=50, cdf=None, relmax=None):
+    """Largest deviation of a histogram from the bin-averaged law, absolute and in standard
+    errors; bins with few counts are left out of the z test (their error is not normal).
+    A law with integrable infinities at its ends is averaged through its distribution
+    function `cdf`. Where the values are correlated (a simulation run) the z score means
+    little and `relmax`, the largest deviation relative to the peak, is the test."""
+    if h is None:
+        report(name, False, "data missing")
+        return
+    if cdf is not None:
+        expect = (cdf(h["hi"]) - cdf(h["lo"])) / (h["hi"] - h["lo"])
+    else:
+        expect = bin_average(f, h["lo"], h["hi"])
+    width = h["hi"] - h["lo"]
+    dev = np.abs(h["height"] - expect)
+    # Binomial error of a bin height, from the law's own probability for the bin.
+    pbin = np.clip(expect * width, 1e-300, 1)
+    err = np.sqrt(pbin * (1 - pbin) / h["n"]) / width
+    use = expect * width * h["n"] >= min_count
+    z = np.max(dev[use] / err[use]) if use.any() else np.nan
+    rel = np.max(dev) / np.max(expect)
+    ok = z < zmax if relmax is None else rel < relmax
+    report(name, ok, f"n={int(h['n']):>9d}  max|dev|={np.max(dev):.2e} ({100 * rel:.2f}% of peak)  max|z|={z:.2f}")
+
+
+def mc_hist(samples, lo, hi, bins=60):
+    counts, edges = np.histogram(samples, bins=bins, range=(lo, hi))
+    w = edges[1] - edges[0]
+    return {"lo": edges[:-1], "hi": edges[1:], "height": counts / (len(samples) * w), "count": counts, "n": len(samples)}
+
+
+def uniform_square(n, half=F.ACC):
+    return RNG.uniform(-half, half, (n, 2))
+
+
+def uniform_disc(n, Ra=F.ACC):
+    phi = RNG.uniform(0, 2 * np.pi, n)
+    rho = Ra * np.sqrt(RNG.uniform(0, 1, n))
+    return np.c_[rho * np.cos(phi), rho * np.sin(phi)]
+
+
+def main():
+    Ra, L = F.ACC, F.SIDE
+    n = 2_000_000
+    print(f"data directory: {DATA}")
+    print("-- normalisation (each density must integrate to 1)")
+    norms = {
+        "speed density, T=5 m=1": (lambda v: F.speed_density(v, 5, 1), 0, 60),
+        "speed density, T=0.1 m=10": (lambda v: F.speed_density(v, 0.1, 10), 0, 2),
+        "p(x) uniform square": (F.px_square, -Ra, Ra),
+        "p(x) uniform disc": (F.px_disc, -Ra, Ra),
+        "p(x) ring (arcsine)": (None, None, None),
+        "p(rho) chord b=50": (lambda r: F.prho_chord(r, 50.0), 50, Ra),
+        "p(r) square": (F.pr_square, 0, np.sqrt(2) * L),
+        "p(r) disc": (F.pr_disc, 0, 2 * Ra),
+        "p(dx) square (triangle)": (F.pdx_square, -L, L),
+        "p(dx) disc (convolution)": (lambda d: F.pdx_disc(d), -2 * Ra, 2 * Ra),
+        "p(s) signed, square": (F.psigned_square, -np.sqrt(2) * L, np.sqrt(2) * L),
+        "p(s) signed, disc": (F.psigned_disc, -2 * Ra, 2 * Ra),
+    }
+    for name, (f, a, b) in norms.items():
+        if f is None:
+            # 1/(pi sqrt(Ra^2 - x^2)) has integrable ends; x = Ra sin t removes them.
+            t = np.linspace(-np.pi / 2, np.pi / 2, 200001)
+            val = np.trapz(F.px_ring(Ra * np.sin(t) * (1 - 1e-15)) * Ra * np.cos(t), t)
+        elif "chord" in name:
+            t = np.linspace(0, np.pi / 2, 200001)  # rho = sqrt(b^2 + (Ra^2 - b^2) sin^2 t)
+            b = 50.0
+            rho = np.sqrt(b**2 + (Ra**2 - b**2) * np.sin(t) ** 2)
+            drho = (Ra**2 - b**2) * np.sin(t) * np.cos(t) / rho
+            val = np.trapz(F.prho_chord(rho * (1 - 1e-14) + 1e-12, b) * drho, t)
+        elif "convolution" in name:
+            x = np.linspace(a, b, 4001)
+            val = np.trapz(f(x), x)
+        else:
+            val = integral(f, a, b)
+        report(name, abs(val - 1) < 1e-3, f"integral = {val:.6f}")
+
+    print("-- known means")
+    pts = np.linspace(0, np.sqrt(2) * L, 400001)
+    mean_sq = np.trapz(pts * F.pr_square(pts), pts) / L
+    report("mean distance, square / side", abs(mean_sq - F.MEAN_R_SQUARE_UNIT) < 1e-4, f"{mean_sq:.5f} (known {F.MEAN_R_SQUARE_UNIT:.5f})")
+    pts = np.linspace(0, 2 * Ra, 400001)
+    mean_d = np.trapz(pts * F.pr_disc(pts), pts) / Ra
+    report("mean distance, disc / radius", abs(mean_d - F.MEAN_R_DISC_UNIT) < 1e-4, f"{mean_d:.5f} (known {F.MEAN_R_DISC_UNIT:.5f})")
+    v = np.linspace(0, 60, 400001)
+    mv = np.trapz(v * F.speed_density(v, 5, 1), v)
+    report("mean speed, T=5 m=1", abs(mv - np.sqrt(np.pi * 5 / 2)) < 1e-4, f"{mv:.5f} (sqrt(pi T/2m) = {np.sqrt(np.pi * 5 / 2):.5f})")
+
+    print("-- independent Monte-Carlo (NumPy)")
+    vel = RNG.normal(0, np.sqrt(5.0), (n, 2))
+    compare("speed density T=5 vs normal components", lambda s: F.speed_density(s, 5, 1), mc_hist(np.hypot(*vel.T), 0, 12))
+    p, q = uniform_square(n), uniform_square(n)
+    d = q - p
+    compare("p(x) square", F.px_square, mc_hist(p[:, 0], -Ra, Ra))
+    compare("p(r) square", F.pr_square, mc_hist(np.hypot(*d.T), 0, np.sqrt(2) * L))
+    compare("p(dx) square", F.pdx_square, mc_hist(d[:, 0], -L, L))
+    sgn = np.where(d[:, 0] >= 0, 1, -1) * np.hypot(*d.T)
+    compare("p(s) signed square", F.psigned_square, mc_hist(sgn, -np.sqrt(2) * L, np.sqrt(2) * L))
+    p, q = uniform_disc(n), uniform_disc(n)
+    d = q - p
+    compare("p(x) disc", F.px_disc, mc_hist(p[:, 0], -Ra, Ra))
+    compare("p(r) disc", F.pr_disc, mc_hist(np.hypot(*d.T), 0, 2 * Ra))
+    compare("p(dx) disc", F.pdx_disc, mc_hist(d[:, 0], -2 * Ra, 2 * Ra, bins=40))
+    sgn = np.where(d[:, 0] >= 0, 1, -1) * np.hypot(*d.T)
+    compare("p(s) signed disc", F.psigned_disc, mc_hist(sgn, -2 * Ra, 2 * Ra))
+    phi = RNG.uniform(0, 2 * np.pi, n)
+    compare("p(x) ring (arcsine)", F.px_ring, mc_hist(Ra * np.cos(phi), -Ra, Ra),
+            cdf=lambda x: 0.5 + np.arcsin(np.clip(x / Ra, -1, 1)) / np.pi)
+    b = 50.0
+    # A point sweeping the chord at constant speed: uniform position along the chord.
+    s = RNG.uniform(-np.sqrt(Ra**2 - b**2), np.sqrt(Ra**2 - b**2), n)
+    compare("p(rho) chord b=50", lambda r: F.prho_chord(r, b), mc_hist(np.hypot(b, s), b, Ra),
+            cdf=lambda r: np.sqrt(np.clip(r**2 - b**2, 0, None)) / np.sqrt(Ra**2 - b**2))
+
+    print("-- the program's core (tools/theory_data.cpp)")
+    compare("speed after seeding, T=5 m=1", lambda s: F.speed_density(s, 5, 1), read_hist("speeds_T5.csv"))
+    compare("vx after seeding ~ N(0, T/m)", lambda x: np.exp(-x**2 / 10) / np.sqrt(10 * np.pi), read_hist("vx_T5.csv"))
+    for tag, law in [("square", None), ("disc", None)]:
+        pr = F.pr_square if tag == "square" else F.pr_disc
+        pdx = F.pdx_square if tag == "square" else F.pdx_disc
+        ps = F.psigned_square if tag == "square" else F.psigned_disc
+        px = F.px_square if tag == "square" else F.px_disc
+        compare(f"p(x) {tag}, uniform points", px, read_hist(f"uniform_{tag}_x.csv"))
+        compare(f"p(r) {tag}, distance kernel", pr, read_hist(f"uniform_{tag}_r.csv"))
+        compare(f"p(dx) {tag}, projection sampler", pdx, read_hist(f"uniform_{tag}_dx.csv"))
+        compare(f"p(dy) {tag}, projection sampler", pdx, read_hist(f"uniform_{tag}_dy.csv"))
+        compare(f"p(s) {tag}, signed sampler", ps, read_hist(f"uniform_{tag}_signed.csv"))
+    # The simulated ideal gas: the 4950 distances of one sample come from only 100 points and
+    # successive samples are correlated, so |z| overstates the evidence; 3 % of the peak is
+    # the test.
+    compare("p(x) ideal gas in the rectangle (run)", F.px_square, read_hist("sim_rect_free_x_all.csv"), relmax=0.03)
+    compare("p(r) ideal gas in the rectangle (run)", F.pr_square, read_hist("sim_rect_free_r_all.csv"), relmax=0.03)
+
+    print("-- forces: the document's curves against the core's force kernel")
+    path = DATA / "forces.csv"
+    if path.exists():
+        tab = np.loadtxt(path, delimiter=",", skiprows=1)
+        r = tab[:, 0]
+        for kind in range(1, 5):
+            mine = F.program_force(kind, r)
+            dev = np.max(np.abs(mine - tab[:, kind]) / np.maximum(1.0, np.abs(tab[:, kind])))
+            report(f"force kind {kind} vs core kernel", dev < 1e-9, f"max rel dev {dev:.1e} over r = 0.1 .. 120")
+    else:
+        report("forces vs core kernel", False, "data missing")
+    for kind in range(1, 5):
+        r = np.linspace(F.r_min() * 1.01, F.CUTOFF[kind] * 0.99, 20001)
+        h = 1e-5
+        num = -(F.potential(kind, r + h) - F.potential(kind, r - h)) / (2 * h)
+        dev = np.max(np.abs(num - F.force(kind, r)) / np.maximum(1.0, np.abs(F.force(kind, r))))
+        report(f"f = -dU/dr, kind {kind}", dev < 1e-5, f"max rel dev {dev:.1e}")
+        r2 = np.linspace(0.01, F.r_min(), 2001)
+        num = -np.gradient(F.program_potential(kind, r2), r2)
+        dev = np.max(np.abs(num[1:-1] - F.program_force(kind, r2)[1:-1]) / max(1.0, abs(F.force(kind, F.r_min()))))
+        report(f"soft core below r_min, kind {kind}", dev < 1e-4, f"max rel dev {dev:.1e}")
+    rz = 2 ** (1 / 6) * F.SIGMA
+    report("LJ force zero at 2^(1/6) sigma", abs(F.force(3, rz)) < 1e-9, f"r = {rz:.4f}, U = {F.potential(3, rz):.4f} (-eps)")
+    report("Morse force zero at r0", abs(F.force(4, F.R0)) < 1e-12, f"U(r0) = {F.potential(4, F.R0):.4f} (-De)")
+
+    print("-- damped walls")
+    path = DATA / "single_rect.csv"
+    if path.exists():
+        tab = np.loadtxt(path, delimiter=",", skiprows=1)
+        t, v = tab[:, 0], tab[:, 1]
+        c = (1 / 0.95 - 1) / F.SIDE
+        law = 2.0 / (1 + c * 2.0 * t)
+        dev = np.max(np.abs(v - law) / law)
+        report("|vx| = u0 / (1 + c u0 t), rectangle", dev < 0.01, f"{len(t)} wall hits, max rel dev {dev:.1e} (time step granularity)")
+    path = DATA / "billiard_rect_energy.csv"
+    if path.exists():
+        tab = np.loadtxt(path, delimiter=",", skiprows=1)
+        t = tab[:, 0] * 0.1
+        e0 = tab[0, 1]
+        pred = rect_energy_law(t) * e0 / 5.0
+        sel = t > 0
+        dev = np.max(np.abs(tab[sel, 1] - pred[sel]) / pred[sel])
+        report("mean kinetic energy, rectangle, vs law", dev < 0.35, f"max rel dev {dev:.2f} over t = 0 .. {t[-1]:.0f} (N = 100, one run)")
+    path = DATA / "billiard_circle_energy.csv"
+    if path.exists():
+        tab = np.loadtxt(path, delimiter=",", skiprows=1)
+        ratio0 = tab[0, 3] / tab[0, 1]
+        report("circle: <L^2>/(2 m Ra^2) / <E> at start", abs(ratio0 - 0.25) < 0.08, f"{ratio0:.3f} (1/4 expected for uniform disc, normal velocities)")
+        k = np.searchsorted(tab[:, 0], 62000)
+        report("circle: E -> L^2/(2 m Ra^2) (grazing orbits)", abs(tab[k, 1] / tab[k, 3] - 1) < 0.1, f"E / (L^2/2mRa^2) = {tab[k, 1] / tab[k, 3]:.3f} at step 62000, {tab[-1, 1] / tab[-1, 3]:.3f} at {int(tab[-1, 0])}")
+
+    print()
+    if FAILED:
+        print(f"{len(FAILED)} check(s) failed: {', '.join(FAILED)}")
+        sys.exit(1)
+    print("all checks passed")
+
+
+def rect_energy_law(t, T=5.0, m=1.0):
+    """Mean kinetic energy per particle in the damped rectangle: each velocity component
+    slows as u0 / (1 + c u0 t) (c = (1/0.95 - 1) / 194), averaged over u0 ~ N(0, T/m)."""
+    c = (1 / 0.95 - 1) / F.SIDE
+    u = np.linspace(-12, 12, 4001) * np.sqrt(T / m)
+    w = np.exp(-m * u**2 / (2 * T)) / np.sqrt(2 * np.pi * T / m)
+    t = np.atleast_1d(t)
+    comp = np.array([np.trapz(w * 0.5 * m * (u / (1 + c * np.abs(u) * tk)) ** 2, u) for tk in t])
+    return 2 * comp
+
+
+if __name__ == "__main__":
+    main()

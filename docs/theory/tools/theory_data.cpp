@@ -1,0 +1,339 @@
+// Makes the program-made data of the theory document: it runs the simulation core exactly as
+// the simulation page does (same System, same time step, same samplers, same bounded stores,
+// same density histogram) and writes CSV files that the figure and check scripts read.
+//
+//   theory_data OUTDIR
+//
+// Every run uses a fixed generator seed, so the figures are the same on every rebuild of the
+// same core. Histograms are written as rows "lo,hi,height,count" after a comment line
+// "# n=<values> bins=<bins>".
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "physics/particle_system.h"
+#include "stats/density_histogram.h"
+#include "stats/histogram_store.h"
+#include "stats/samplers.h"
+#include "utils/kernels.h"
+
+using namespace statphys;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_out;
+
+// The page refreshes the histograms once per wall-clock second while a tick lasts 16 ms:
+// one sample every 62.5 ticks. 62 keeps the same rhythm in whole steps.
+constexpr int STEPS_PER_SAMPLE = 62;
+constexpr int BINS = 36;  // the bin count the page starts with
+
+// A histogram over a fixed range that counts values as they come, for runs far longer than
+// the page's buffers would keep.
+struct FixedHist {
+    double lo, hi;
+    std::vector<double> counts;
+    double n = 0;
+    FixedHist(double lo_, double hi_, int bins) : lo(lo_), hi(hi_), counts(bins, 0.0) {}
+    void add(double v) {
+        n += 1;
+        const double w = (hi - lo) / static_cast<double>(counts.size());
+        auto k = static_cast<long>(std::floor((v - lo) / w));
+        if (k < 0 || k >= static_cast<long>(counts.size())) return;  // counted in n, not binned
+        counts[static_cast<std::size_t>(k)] += 1;
+    }
+    void add(std::span<const double> vs) {
+        for (double v : vs) add(v);
+    }
+    void write(const std::string& name) const {
+        std::ofstream f(g_out / name);
+        const double w = (hi - lo) / static_cast<double>(counts.size());
+        f << "# n=" << static_cast<long>(n) << " bins=" << counts.size() << "\n";
+        f << "lo,hi,height,count\n";
+        for (std::size_t k = 0; k < counts.size(); ++k) {
+            const double a = lo + static_cast<double>(k) * w;
+            f << a << "," << a + w << "," << counts[k] / (n * w) << "," << counts[k] << "\n";
+        }
+    }
+};
+
+// The page's own binning of a buffer: equal bins from the smallest to the largest value.
+void write_density(const std::string& name, std::span<const double> values, int bins = BINS) {
+    const DensityHistogram h = density_histogram(values, bins);
+    std::ofstream f(g_out / name);
+    f << "# n=" << values.size() << " bins=" << h.heights.size() << "\n";
+    f << "lo,hi,height,count\n";
+    for (std::size_t k = 0; k < h.heights.size(); ++k) {
+        const double a = h.lo + static_cast<double>(k) * h.width;
+        const double count = h.heights[k] * static_cast<double>(values.size()) * h.width;
+        f << a << "," << a + h.width << "," << h.heights[k] << "," << std::lround(count) << "\n";
+    }
+}
+
+std::vector<double> to_vector(std::span<const double> s) { return {s.begin(), s.end()}; }
+
+System make_system(const std::string& vessel_kind, int N, double temp, int potential_code,
+                   bool contacts, std::uint64_t seed_value, double r0 = 2.5) {
+    Vessel v;
+    v.kind = vessel_kind;
+    PotentialParams p;
+    static const char* names[] = {"Нет", "Отталкивание", "Притяжение", "Леннард-Джонс", "Морзе"};
+    p.kind = names[potential_code];
+    p.r0 = r0;
+    System s;
+    s.vessel = v;
+    s.N = N;
+    s.temp = temp;
+    s.params = p;
+    s.enable_collisions = contacts;
+    std::mt19937_64 rng(seed_value);
+    s.seed(&rng);
+    return s;
+}
+
+// One refresh of the page in display mode 0 (distances): what the statistics append.
+void sample_mode0(HistogramStores& st, const System& s, std::mt19937_64& rng) {
+    PairSample ps;
+    ps.distances = s.pairwise_distances_fast(5000, &rng);
+    st.append_all_particles(*s.pos, 0, ps);
+}
+
+double mean_kinetic(const System& s) {
+    return 0.5 * s.mass * s.vel->rowwise().squaredNorm().sum() / static_cast<double>(s.n());
+}
+
+// Velocities straight after seeding: each component normal with spread sqrt(T/m).
+void run_speeds() {
+    FixedHist speeds(0.0, 12.0, 60);
+    FixedHist comps(-10.0, 10.0, 60);
+    for (int k = 0; k < 2000; ++k) {
+        System s = make_system("Прямоугольник", 100, 5.0, 0, true, 1000 + static_cast<std::uint64_t>(k));
+        for (int i = 0; i < s.n(); ++i) {
+            speeds.add(s.vel->row(i).norm());
+            comps.add((*s.vel)(i, 0));
+        }
+    }
+    speeds.write("speeds_T5.csv");
+    comps.write("vx_T5.csv");
+}
+
+// Independent uniform points, handed to the program's own samplers: the Monte-Carlo check of
+// the pair laws for the square and the disc.
+void run_uniform(bool disc) {
+    const double Ra = 97.0;
+    const std::string tag = disc ? "disc" : "square";
+    std::mt19937_64 rng(disc ? 7 : 5);
+    std::uniform_real_distribution<double> U(0.0, 1.0);
+    FixedHist r(0.0, disc ? 2 * Ra : 2 * Ra * std::sqrt(2.0), 60);
+    FixedHist dx(-2 * Ra, 2 * Ra, 60), dy(-2 * Ra, 2 * Ra, 60);
+    FixedHist sg(disc ? -2 * Ra : -2 * Ra * std::sqrt(2.0), disc ? 2 * Ra : 2 * Ra * std::sqrt(2.0), 60);
+    FixedHist x(-Ra, Ra, 60);
+    const int N = 100;
+    ParticleArray pos(N, 2);
+    for (int sample = 0; sample < 400; ++sample) {
+        for (int i = 0; i < N; ++i) {
+            if (disc) {
+                const double phi = 2 * M_PI * U(rng);
+                const double rho = Ra * std::sqrt(U(rng));
+                pos(i, 0) = rho * std::cos(phi);
+                pos(i, 1) = rho * std::sin(phi);
+            } else {
+                pos(i, 0) = -Ra + 2 * Ra * U(rng);
+                pos(i, 1) = -Ra + 2 * Ra * U(rng);
+            }
+        }
+        r.add(pairwise_distances_kernel(pos, 5000, rng));
+        const Projections pr = pairwise_projections(pos, 5000, rng);
+        dx.add(pr.dx);
+        dy.add(pr.dy);
+        sg.add(pairwise_signed(pos, 5000, rng));
+    }
+    // The one-particle law needs many more points than the pair laws get from 400 samples.
+    for (int k = 0; k < 2000000; ++k) {
+        if (disc) {
+            const double phi = 2 * M_PI * U(rng);
+            x.add(Ra * std::sqrt(U(rng)) * std::cos(phi));
+        } else {
+            x.add(-Ra + 2 * Ra * U(rng));
+        }
+    }
+    r.write("uniform_" + tag + "_r.csv");
+    dx.write("uniform_" + tag + "_dx.csv");
+    dy.write("uniform_" + tag + "_dy.csv");
+    sg.write("uniform_" + tag + "_signed.csv");
+    x.write("uniform_" + tag + "_x.csv");
+}
+
+// The ideal gas in the rectangle, run as the page runs it. Writes what the page would show
+// at the end (its bounded buffers, its binning) and, for the checks, everything seen.
+void run_ideal_rect(bool contacts) {
+    const std::string tag = contacts ? "rect_contacts" : "rect_free";
+    System s = make_system("Прямоугольник", 100, 5.0, 0, contacts, 11);
+    HistogramStores st;
+    std::mt19937_64 rng(12);
+    FixedHist x_all(-97.0, 97.0, 60), r_all(0.0, 194.0 * std::sqrt(2.0), 60);
+    FixedHist r_small(0.0, 30.0, 30);
+    // Let the seeding pattern wash out before looking.
+    for (int k = 0; k < 2000; ++k) s.integrate();
+    const int samples = contacts ? 1000 : 3000;
+    for (int k = 0; k < samples; ++k) {
+        for (int j = 0; j < STEPS_PER_SAMPLE; ++j) s.integrate();
+        sample_mode0(st, s, rng);
+        for (int i = 0; i < s.n(); ++i) x_all.add((*s.pos)(i, 0));
+        const auto d = s.pairwise_distances_fast(5000, &rng);
+        r_all.add(d);
+        r_small.add(d);
+    }
+    write_density("sim_" + tag + "_x_window.csv", to_vector(st.accumulated_x.values()));
+    write_density("sim_" + tag + "_r_window.csv", to_vector(st.accumulated_distances.values()));
+    x_all.write("sim_" + tag + "_x_all.csv");
+    r_all.write("sim_" + tag + "_r_all.csv");
+    r_small.write("sim_" + tag + "_r_small.csv");
+}
+
+// The damped walls alone: N = 100, no interaction, no contacts, a long run. At a few moments
+// the x histogram that the page would show (its last 100 000 x values) is written, and every
+// 1000 steps the mean kinetic energy and the mean distance from the centre.
+void run_billiard(bool circle) {
+    const std::string tag = circle ? "circle" : "rect";
+    System s = make_system(circle ? "Круг" : "Прямоугольник", 100, 5.0, 0, false, circle ? 21 : 22);
+    HistogramStores st;
+    std::mt19937_64 rng(23);
+    const std::array<long, 4> marks{6200, 62000, 250000, 1000000};
+    std::ofstream ts(g_out / ("billiard_" + tag + "_energy.csv"));
+    ts << "step,mean_kinetic,mean_rho,mean_L2_over_2Ra2\n";
+    auto log_state = [&](long step) {
+        double rho = 0, l2 = 0;
+        for (int i = 0; i < s.n(); ++i) {
+            const double x = (*s.pos)(i, 0), y = (*s.pos)(i, 1);
+            rho += std::hypot(x, y);
+            const double L = x * (*s.vel)(i, 1) - y * (*s.vel)(i, 0);
+            l2 += L * L / (2 * 97.0 * 97.0);
+        }
+        ts << step << "," << mean_kinetic(s) << "," << rho / s.n() << "," << l2 / s.n() << "\n";
+    };
+    log_state(0);
+    sample_mode0(st, s, rng);  // the first tick after a rebuild refreshes at once
+    for (long step = 1; step <= marks.back(); ++step) {
+        s.integrate();
+        if (step % STEPS_PER_SAMPLE == 0) sample_mode0(st, s, rng);
+        if (step % 1000 == 0) log_state(step);
+        if (std::find(marks.begin(), marks.end(), step) != marks.end()) {
+            const auto xs = to_vector(st.accumulated_x.values());
+            FixedHist fixed(-97.0, 97.0, BINS);
+            fixed.add(xs);
+            fixed.write("billiard_" + tag + "_x_" + std::to_string(step) + ".csv");
+        }
+    }
+}
+
+// The four interactions in the rectangle with the default parameters and contacts on, as a
+// student would start them: 40 particles, T = 5, half an hour of the page's clock.
+void run_interactions() {
+    struct Case {
+        int code;
+        double r0;
+        std::string tag;
+    };
+    const std::array<Case, 5> cases{{{1, 2.5, "repulsion"},
+                                     {2, 2.5, "attraction"},
+                                     {3, 2.5, "lj"},
+                                     {4, 2.5, "morse"},
+                                     {4, 10.0, "morse_r10"}}};
+    for (const Case& c : cases) {
+        System s = make_system("Прямоугольник", 40, 5.0, c.code, true, 31 + static_cast<std::uint64_t>(c.code), c.r0);
+        HistogramStores st;
+        std::mt19937_64 rng(32);
+        FixedHist r_all(0.0, 120.0, 120);
+        const int samples = 1800;
+        for (int k = 0; k < samples; ++k) {
+            for (int j = 0; j < STEPS_PER_SAMPLE; ++j) s.integrate();
+            sample_mode0(st, s, rng);
+            // The last third of the run: the structure that has settled.
+            if (k >= 2 * samples / 3) r_all.add(s.pairwise_distances_fast(5000, &rng));
+        }
+        write_density("inter_" + c.tag + "_x_window.csv", to_vector(st.accumulated_x.values()));
+        write_density("inter_" + c.tag + "_r_window.csv", to_vector(st.accumulated_distances.values()));
+        r_all.write("inter_" + c.tag + "_r_late.csv");
+        std::ofstream f(g_out / ("inter_" + c.tag + "_final.csv"));
+        f << "x,y\n";
+        for (int i = 0; i < s.n(); ++i) f << (*s.pos)(i, 0) << "," << (*s.pos)(i, 1) << "\n";
+        std::ofstream e(g_out / ("inter_" + c.tag + "_energy.csv"));
+        e << "mean_kinetic\n" << mean_kinetic(s) << "\n";
+    }
+}
+
+// The pair force of the program's kernel for two particles r apart, for every kind: the
+// curves of the document are checked against it.
+void run_forces() {
+    std::ofstream f(g_out / "forces.csv");
+    f.precision(17);
+    f << "r,f1,f2,f3,f4\n";
+    ParticleArray pos(2, 2);
+    for (int k = 1; k <= 1200; ++k) {
+        const double r = 0.1 * k;
+        pos << 0.0, 0.0, r, 0.0;
+        f << r;
+        for (int code = 1; code <= 4; ++code) {
+            const ParticleArray F = compute_forces_kernel(pos, code, 100.0, 10.0, 15.0, 20.0, 0.5, 2.5,
+                                                          80.0, 1.0);
+            f << "," << F(1, 0);  // along +x, away from the other particle: > 0 is repulsion
+        }
+        f << "\n";
+    }
+}
+
+// One particle in the rectangle, started at the left contact line moving right with vx = 2
+// and vy = 0: |vx| after each wall hit, to check the slowing-down law.
+void run_single_rect() {
+    System s = make_system("Прямоугольник", 1, 5.0, 0, false, 41);
+    (*s.pos)(0, 0) = -97.0;
+    (*s.pos)(0, 1) = 0.0;
+    (*s.vel)(0, 0) = 2.0;
+    (*s.vel)(0, 1) = 0.0;
+    std::ofstream f(g_out / "single_rect.csv");
+    f << "t,abs_vx\n";
+    double last = 2.0;
+    for (long step = 1; step <= 2000000; ++step) {
+        s.integrate();
+        const double v = std::abs((*s.vel)(0, 0));
+        if (v != last) f << step * s.dt << "," << v << "\n";
+        last = v;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: theory_data OUTDIR\n";
+        return 2;
+    }
+    g_out = argv[1];
+    fs::create_directories(g_out);
+    run_forces();
+    run_single_rect();
+    run_speeds();
+    std::cout << "speeds done" << std::endl;
+    run_uniform(false);
+    run_uniform(true);
+    std::cout << "uniform done" << std::endl;
+    run_ideal_rect(false);
+    run_ideal_rect(true);
+    std::cout << "ideal gas done" << std::endl;
+    run_interactions();
+    std::cout << "interactions done" << std::endl;
+    run_billiard(false);
+    run_billiard(true);
+    std::cout << "billiard done" << std::endl;
+    return 0;
+}
