@@ -1,23 +1,195 @@
-// The simulation page (placeholder until the page itself is built).
+// The simulation page: the settings panel, the animation of the particle system with its 16 ms
+// clock, and the histogram panel, together with every reaction to the user's changes,
+// polygon drawing and particle selection.
+//
+// The page's state and handlers are public on purpose: tests and the session test drive the
+// page through its real controls and then read the state directly (`system`, `running`,
+// `selected_particles`, the stores through `accumulated_x()` … and `selected_particles_data()`,
+// the scene through `particle_circles()`, `vessel_artist()`, `distance_line()`).
 #pragma once
 
+#include <QPointF>
+#include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
 
+#include "config/constants.h"
 #include "config/strings.h"
+#include "gui/widgets/sim_scene.h"
+#include "physics/particle_system.h"
+#include "stats/histogram_store.h"
+#include "stats/samplers.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class QSpinBox;
+class QSplitter;
+class QTimer;
+class QCustomPlot;
 
 namespace statphys {
 
+class HistogramPanel;
+class WinCheckBox;
+
 class SimulationWidget : public QWidget {
     Q_OBJECT
-public:
+  public:
     SimulationWidget(QWidget* parent, std::function<void()> back_cb,
                      std::function<Lang()> get_lang_cb);
+
+    // Sets every text of the page for `lang`, refilling the potential and vessel lists in
+    // place: no rebuild, no clearing, the same positions selected.
     void update_language(Lang lang);
 
-private:
+    // ---- State ----
+    std::unique_ptr<System> system;  // null only while the page is being built
+    bool running = true;
+    QTimer* timer = nullptr;
+    double _last_hist_update = 0.0;    // seconds on the page's clock
+    double _last_canvas_update = 0.0;  // seconds on the page's clock
+    std::vector<int> selected_particles;
+    bool particle_selection_mode = false;
+    bool draw_mode = false;
+    std::vector<QPointF> poly_points;  // scene coordinates, in the order of the presses
+    int distance_display_mode = 0;     // 0 distance, 1 projections, 2 signed distance
+    int bins_count = 36;
+    HistogramStores stores{MAX_ACCUMULATED_POINTS};
     std::function<void()> back_cb;
     std::function<Lang()> get_lang_cb;
+
+    // The stores and scene shapes, under the names the page's fields go by.
+    const BoundedSeries& accumulated_x() const { return stores.accumulated_x; }
+    const BoundedSeries& accumulated_y() const { return stores.accumulated_y; }
+    const BoundedSeries& accumulated_distances() const { return stores.accumulated_distances; }
+    const BoundedSeries& accumulated_dx() const { return stores.accumulated_dx; }
+    const BoundedSeries& accumulated_dy() const { return stores.accumulated_dy; }
+    const BoundedSeries& accumulated_signed() const { return stores.accumulated_signed; }
+    const PairSeries& selected_particles_data() const { return stores.selected_particles_data; }
+    std::size_t max_accumulated_points() const { return stores.max_accumulated_points(); }
+    const std::vector<QCPItemEllipse*>& particle_circles() const;
+    QCPCurve* vessel_artist() const;     // the outline or the polygon preview, or null
+    QCPItemLine* distance_line() const;  // the pair line, or null
+    QCPAxisRect* ax_anim() const;
+
+    // The page's clock in seconds (monotonic), as `_last_hist_update` and
+    // `_last_canvas_update` count it.
+    static double now_seconds();
+
+    // ---- Widgets (made by _build_ui) ----
+    QSplitter* splitter = nullptr;
+    QScrollArea* scroll_settings = nullptr;
+    QWidget* settings_panel = nullptr;
+    QLabel* lbl_settings_title = nullptr;
+    QSlider* spin_N = nullptr;
+    QSlider* edit_T = nullptr;
+    QSlider* edit_m = nullptr;
+    QSlider* edit_eps = nullptr;
+    QSlider* edit_sigma = nullptr;
+    QSlider* edit_De = nullptr;
+    QSlider* edit_a = nullptr;
+    QSlider* edit_r0 = nullptr;
+    QLabel* spin_N_label = nullptr;
+    QLabel* edit_T_label = nullptr;
+    QLabel* edit_m_label = nullptr;
+    QLabel* edit_eps_label = nullptr;
+    QLabel* edit_sigma_label = nullptr;
+    QLabel* edit_De_label = nullptr;
+    QLabel* edit_a_label = nullptr;
+    QLabel* edit_r0_label = nullptr;
+    WinCheckBox* check_collisions = nullptr;
+    QComboBox* pot_box = nullptr;
+    QComboBox* vessel_box = nullptr;
+    QSpinBox* spin_interact_step = nullptr;
+    QSpinBox* spin_bins = nullptr;
+    QPushButton* btn_toggle_settings_small = nullptr;
+    QPushButton* btn_draw = nullptr;
+    QPushButton* btn_clear = nullptr;
+    QPushButton* btn_particle_select = nullptr;
+    QPushButton* btn_run = nullptr;
+    QPushButton* btn_reset_data = nullptr;
+    QPushButton* btn_back = nullptr;
+    SimScene* canvas_anim = nullptr;
+    HistogramPanel* hist_panel = nullptr;
+    QLabel* hist_title = nullptr;
+    QPushButton* btn_switch_display_mode = nullptr;
+    QCustomPlot* canvas_hist = nullptr;
+
+    // ---- Scene and clock ----
+    void _build_ui();
+    void _init_simulation(int N = DEFAULT_N, double radius = DEFAULT_RADIUS,
+                          double temp = DEFAULT_TEMP, double dt = DEFAULT_DT,
+                          const std::string& vessel_kind = "Прямоугольник",
+                          std::optional<ParticleArray> poly = std::nullopt,
+                          std::optional<PotentialParams> potential_params = std::nullopt,
+                          double mass = DEFAULT_MASS, bool enable_collisions = true,
+                          int interaction_step = 1);
+    void _start_timer();
+    void _on_timer();
+    void _redraw_particles();
+    void _update_particle_visualization();
+    void _draw_vessel_patch();
+    void _sanitize_selected_particles();
+
+    // ---- Histograms ----
+    void _update_histograms();
+    void _update_all_particles_histograms();
+    void _update_selected_particles_histograms();
+    Projections _compute_pairwise_projections_fast(int max_pairs = 5000);
+    std::vector<double> _compute_pairwise_signed_fast(int max_pairs = 5000);
+    void _reset_hist_data();
+    void _on_bins_changed(int value);
+    void _switch_display_mode();
+    void _update_display_mode_button();
+    void _update_reset_buttons();
+
+    // ---- Settings ----
+    QString _vessel_display_to_key(const QString& display_text) const;
+    QString _vessel_kind_to_key(const std::string& kind_str) const;
+    void _on_settings_changed();
+    void _on_vessel_changed();
+    void _reinitialize_system(bool reset_hist = false);
+    void _reset_data();
+    void _toggle_run();
+    void _toggle_settings();
+
+    // ---- Polygon drawing ----
+    void _update_polygon_buttons_state();
+    void _enter_draw_mode();
+    void _clear_poly();
+    void _on_mouse(const SceneClick& event);
+    void _preview_poly();
+
+    // ---- Particle selection ----
+    void _toggle_particle_selection();
+    void _select_particle(const SceneClick& event);
+    void _update_distance_display();
+
+  private:
+    // The settings as the controls show them.
+    struct Controls {
+        int N = DEFAULT_N;
+        double temp = DEFAULT_TEMP;
+        double mass = DEFAULT_MASS;
+        bool enable_collisions = true;
+        int interaction_step = 1;
+        PotentialParams params;
+        QString vessel_key;
+    };
+    Controls _read_controls() const;
+    Lang _lang() const { return get_lang_cb(); }
+    QString _text(const char* key) const;
+    QString _text_or(const char* key, const char* fallback) const;
+
+    std::mt19937_64 rng_;  // the page's samplers and random pair picks
 };
 
 }  // namespace statphys

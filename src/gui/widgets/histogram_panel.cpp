@@ -1,0 +1,307 @@
+#include "gui/widgets/histogram_panel.h"
+
+#include <qcustomplot.h>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
+
+#include "config/constants.h"
+#include "gui/widgets/plot_style.h"
+#include "gui/widgets/sim_scene.h"
+#include "stats/density_histogram.h"
+
+namespace statphys {
+
+namespace {
+
+// The figure's fixed margins, as fractions of the canvas: the plotting areas start at 0.2 of
+// the width, the top one ends at 0.93 and the bottom one starts at 0.07 of the height, and two
+// areas are 0.4 of an area's height apart.
+constexpr double LEFT = 0.20;
+constexpr double RIGHT = 0.96;
+constexpr double TOP = 0.07;     // from the top edge
+constexpr double BOTTOM = 0.07;  // from the bottom edge
+constexpr double GAP = 0.4;
+constexpr double AREA_H = (1.0 - TOP - BOTTOM) / (3.0 + 2.0 * GAP);
+
+QColor with_alpha(std::string_view name, double alpha) {
+    QColor c(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    c.setAlphaF(static_cast<float>(alpha));
+    return c;
+}
+
+QCPAxis* xaxis(QCPAxisRect* r) {
+    return r->axis(QCPAxis::atBottom);
+}
+QCPAxis* yaxis(QCPAxisRect* r) {
+    return r->axis(QCPAxis::atLeft);
+}
+
+// The data extent of the bars drawn on one plotting area, for its ranges.
+struct Extent {
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+    double top = 0.0;
+    bool any = false;
+};
+
+// Fills `bars` with the density histogram of `values`; an empty series leaves it empty and
+// hidden. Returns whether anything was drawn.
+bool fill_bars(QCPBars* bars, std::span<const double> values, int bins, Extent& extent) {
+    if (values.empty()) {
+        bars->data()->clear();
+        bars->setVisible(false);
+        return false;
+    }
+    const DensityHistogram h = density_histogram(values, bins);
+    const int n = static_cast<int>(h.heights.size());
+    QVector<double> keys(n);
+    QVector<double> heights(n);
+    for (int k = 0; k < n; ++k) {
+        keys[k] = h.center(static_cast<std::size_t>(k));
+        heights[k] = h.heights[static_cast<std::size_t>(k)];
+        extent.top = std::max(extent.top, heights[k]);
+    }
+    bars->setWidth(h.width);
+    bars->setData(keys, heights, true);
+    bars->setVisible(n > 0);
+    if (n > 0) {
+        extent.lo = std::min(extent.lo, h.lo);
+        extent.hi = std::max(extent.hi, h.lo + h.width * n);
+        extent.any = true;
+    }
+    return n > 0;
+}
+
+// Ranges as an automatic fit would choose them: 5 % beyond the bars across, from 0 to 5 %
+// above the highest bar upwards, and 0 to 1 with nothing drawn.
+void apply_ranges(QCPAxisRect* r, Extent e, bool include_zero) {
+    if (include_zero) {
+        if (!e.any) {
+            e.lo = -1.0;
+            e.hi = 1.0;
+            e.any = true;
+        } else {
+            e.lo = std::min(e.lo, 0.0);
+            e.hi = std::max(e.hi, 0.0);
+        }
+    }
+    if (!e.any) {
+        xaxis(r)->setRange(0.0, 1.0);
+        yaxis(r)->setRange(0.0, 1.0);
+        return;
+    }
+    const double span = e.hi - e.lo > 0.0 ? e.hi - e.lo : 1.0;
+    xaxis(r)->setRange(e.lo - 0.05 * span, e.hi + 0.05 * span);
+    yaxis(r)->setRange(0.0, e.top > 0.0 ? e.top * 1.05 : 1.0);
+}
+
+QCPBars* make_bars(QCPAxisRect* r, QColor color) {
+    auto* bars = new QCPBars(xaxis(r), yaxis(r));
+    bars->setSelectable(QCP::stNone);
+    bars->setPen(Qt::NoPen);
+    bars->setBrush(color);
+    bars->setWidthType(QCPBars::wtPlotCoords);
+    bars->setVisible(false);
+    return bars;
+}
+
+QCPItemText* make_title(QCustomPlot* plot, QCPAxisRect* r) {
+    auto* t = new QCPItemText(plot);
+    t->setSelectable(false);
+    t->setClipAxisRect(r);
+    t->setClipToAxisRect(false);
+    t->position->setAxisRect(r);
+    t->position->setType(QCPItemPosition::ptAxisRectRatio);
+    t->position->setCoords(0.5, 0.0);
+    t->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    t->setPadding(QMargins(0, 0, 0, qRound(points_to_px(6.0))));
+    t->setFont(plot_font(14, true));
+    return t;
+}
+
+void set_tick_font(QCPAxisRect* r, double size) {
+    const QFont f = plot_font(size);
+    xaxis(r)->setTickLabelFont(f);
+    yaxis(r)->setTickLabelFont(f);
+}
+
+void set_labels(QCPAxisRect* r, const QString& ylabel, const QString& xlabel) {
+    yaxis(r)->setLabel(ylabel);
+    xaxis(r)->setLabel(xlabel);
+}
+
+QString text(Lang lang, const char* key, const char* fallback) {
+    return QString::fromUtf8(statphys::tr_or(lang, key, fallback));
+}
+
+}  // namespace
+
+HistogramPanel::HistogramPanel(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout();
+    hist_title = new QLabel(this);
+    hist_title->setStyleSheet(QStringLiteral("font-size:22pt; font-weight:bold; color:#1a1a1a;"));
+    btn_switch_display_mode = new QPushButton(this);
+    btn_switch_display_mode->setMinimumSize(170, 28);
+    btn_switch_display_mode->setStyleSheet(QStringLiteral(
+        "QPushButton { font-size:16pt; font-weight:600; color:white; background:#ab9d98; "
+        "border:none; border-radius:4px; padding:4px 8px; }"
+        "QPushButton:hover { background:#a8897e; }"
+        "QPushButton:pressed { background:#ab897d; }"));
+    top->addWidget(hist_title);
+    top->addStretch(1);
+    top->addWidget(btn_switch_display_mode, 0, Qt::AlignRight);
+    layout->addLayout(top);
+
+    canvas_hist = new QCustomPlot(this);
+    canvas_hist->setMinimumSize(400, 600);
+    canvas_hist->setBackground(QBrush(Qt::white));
+    apply_plot_locale(canvas_hist);
+    // Three plotting areas at fixed fractions of the canvas, in place of the default one.
+    canvas_hist->plotLayout()->clear();
+    auto* inset = new QCPLayoutInset();
+    canvas_hist->plotLayout()->addElement(0, 0, inset);
+    inset->setMargins(QMargins());
+    ax_histx = make_axes();
+    ax_histy = make_axes();
+    ax_histd = make_axes();
+    int row = 0;
+    for (QCPAxisRect* r : {ax_histx, ax_histy, ax_histd}) {
+        const double top = TOP + row * AREA_H * (1.0 + GAP);
+        inset->addElement(r, QRectF(LEFT, top, RIGHT - LEFT, AREA_H));
+        ++row;
+    }
+
+    bars_x = make_bars(ax_histx, with_alpha(HISTOGRAM_COLORS.x, 0.8));
+    bars_y = make_bars(ax_histy, with_alpha(HISTOGRAM_COLORS.y, 0.8));
+    bars_distances = make_bars(ax_histd, with_alpha(HISTOGRAM_COLORS.distance, 0.85));
+    bars_dx = make_bars(ax_histd, with_alpha("#FF6B6B", 0.6));
+    bars_dy = make_bars(ax_histd, with_alpha("#4ECDC4", 0.6));
+    bars_signed = make_bars(ax_histd, with_alpha("#8d6e63", 0.85));
+    bars_dx->setName(QStringLiteral("Δx"));
+    bars_dy->setName(QStringLiteral("Δy"));
+
+    zero_line = new QCPItemStraightLine(canvas_hist);
+    zero_line->setSelectable(false);
+    zero_line->setClipAxisRect(ax_histd);
+    zero_line->point1->setAxes(xaxis(ax_histd), yaxis(ax_histd));
+    zero_line->point2->setAxes(xaxis(ax_histd), yaxis(ax_histd));
+    zero_line->point1->setCoords(0.0, 0.0);
+    zero_line->point2->setCoords(0.0, 1.0);
+    QColor red(Qt::red);
+    red.setAlphaF(0.7f);
+    zero_line->setPen(QPen(red, points_to_px(1.5), Qt::DashLine));
+    zero_line->setVisible(false);
+
+    legend_d = new QCPLegend();
+    ax_histd->insetLayout()->addElement(legend_d, Qt::AlignTop | Qt::AlignRight);
+    legend_d->setLayer(QStringLiteral("legend"));
+    legend_d->setFont(plot_font(10));
+    legend_d->setBorderPen(QPen(QColor(204, 204, 204)));
+    legend_d->setVisible(false);
+
+    title_x = make_title(canvas_hist, ax_histx);
+    title_y = make_title(canvas_hist, ax_histy);
+    title_d = make_title(canvas_hist, ax_histd);
+
+    layout->addWidget(canvas_hist, 1);
+    clear_axes();
+}
+
+QCPAxisRect* HistogramPanel::make_axes() {
+    auto* r = new QCPAxisRect(canvas_hist);
+    r->setAutoMargins(QCP::msNone);
+    r->setMargins(QMargins());
+    r->setBackground(QBrush(QColor("#f9f9f9")));
+    QColor grid(176, 176, 176);
+    grid.setAlphaF(0.3f);
+    const QPen grid_pen(grid, points_to_px(0.8), Qt::DashLine);
+    for (QCPAxis* a : r->axes()) {
+        a->setVisible(true);
+        a->setBasePen(QPen(Qt::black, points_to_px(0.8)));
+        a->setTickPen(QPen(Qt::black, points_to_px(0.8)));
+        a->setSubTicks(false);
+        a->setTickLengthIn(0);
+        a->setTickLengthOut(4);
+        a->setLabelFont(plot_font(13));
+        a->setLabelPadding(qRound(points_to_px(5.0)));
+        a->grid()->setPen(grid_pen);
+        a->grid()->setZeroLinePen(grid_pen);
+    }
+    // The top and right axes only close the frame.
+    for (QCPAxis* a : {r->axis(QCPAxis::atTop), r->axis(QCPAxis::atRight)}) {
+        a->setTicks(false);
+        a->setTickLabels(false);
+        a->grid()->setVisible(false);
+    }
+    xaxis(r)->grid()->setVisible(true);
+    yaxis(r)->grid()->setVisible(true);
+    return r;
+}
+
+void HistogramPanel::clear_axes() {
+    for (QCPBars* b : {bars_x, bars_y, bars_distances, bars_dx, bars_dy, bars_signed}) {
+        b->data()->clear();
+        b->setVisible(false);
+    }
+    zero_line->setVisible(false);
+    legend_d->clearItems();
+    legend_d->setVisible(false);
+    for (QCPItemText* t : {title_x, title_y, title_d}) t->setText(QString());
+    for (QCPAxisRect* r : {ax_histx, ax_histy, ax_histd}) {
+        set_labels(r, QString(), QString());
+        set_tick_font(r, 9);
+        apply_ranges(r, Extent{}, false);
+        xaxis(r)->grid()->setVisible(true);
+        yaxis(r)->grid()->setVisible(true);
+    }
+}
+
+void HistogramPanel::draw(const HistogramSeries& s, int mode, int bins, Lang lang) {
+    Extent ex;
+    fill_bars(bars_x, s.x, bins, ex);
+    apply_ranges(ax_histx, ex, false);
+    set_labels(ax_histx, QStringLiteral("p(x)"), QString());
+    title_x->setText(QString::fromUtf8(statphys::tr(lang, "sim.hist.x")));
+
+    Extent ey;
+    fill_bars(bars_y, s.y, bins, ey);
+    apply_ranges(ax_histy, ey, false);
+    set_labels(ax_histy, QStringLiteral("p(y)"), QString());
+    title_y->setText(QString::fromUtf8(statphys::tr(lang, "sim.hist.y")));
+
+    Extent ed;
+    if (mode == 1) {
+        const bool dx = fill_bars(bars_dx, s.dx, bins, ed);
+        const bool dy = fill_bars(bars_dy, s.dy, bins, ed);
+        if (dx) bars_dx->addToLegend(legend_d);
+        if (dy) bars_dy->addToLegend(legend_d);
+        legend_d->setVisible(dx || dy);
+        apply_ranges(ax_histd, ed, false);
+        set_labels(ax_histd, QStringLiteral("p(Δ)"), QStringLiteral("Δ"));
+        title_d->setText(text(lang, "sim.display_mode.projections", "Проекции расстояния"));
+    } else if (mode == 2) {
+        fill_bars(bars_signed, s.signed_distance, bins, ed);
+        zero_line->setVisible(true);
+        apply_ranges(ax_histd, ed, true);
+        set_labels(ax_histd, QStringLiteral("p(rₛ)"), QStringLiteral("rₛ"));
+        title_d->setText(text(lang, "sim.display_mode.signed", "Расстояние со знаком"));
+    } else {
+        fill_bars(bars_distances, s.distances, bins, ed);
+        apply_ranges(ax_histd, ed, false);
+        set_labels(ax_histd, QStringLiteral("p(r)"), QStringLiteral("r"));
+        title_d->setText(QString::fromUtf8(statphys::tr(lang, "sim.hist.r")));
+    }
+    for (QCPAxisRect* r : {ax_histx, ax_histy, ax_histd}) set_tick_font(r, 11);
+}
+
+void HistogramPanel::request_repaint() {
+    canvas_hist->replot(QCustomPlot::rpQueuedReplot);
+}
+
+}  // namespace statphys

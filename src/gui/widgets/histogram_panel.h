@@ -1,0 +1,71 @@
+// The histogram column of the simulation page: its title, the display-mode button and one
+// canvas with three stacked plotting areas (x, y, and pair separations), drawn as density
+// histograms from whichever store the page hands over.
+#pragma once
+
+#include <QWidget>
+#include <span>
+
+#include "config/strings.h"
+
+class QLabel;
+class QPushButton;
+class QCustomPlot;
+class QCPAxisRect;
+class QCPBars;
+class QCPItemStraightLine;
+class QCPItemText;
+class QCPLegend;
+
+namespace statphys {
+
+// The series one refresh draws from: all particles' buffers or the selected pair's series.
+struct HistogramSeries {
+    std::span<const double> x;
+    std::span<const double> y;
+    std::span<const double> distances;
+    std::span<const double> dx;
+    std::span<const double> dy;
+    std::span<const double> signed_distance;
+};
+
+class HistogramPanel : public QWidget {
+    Q_OBJECT
+  public:
+    explicit HistogramPanel(QWidget* parent = nullptr);
+
+    QLabel* hist_title = nullptr;
+    QPushButton* btn_switch_display_mode = nullptr;
+    QCustomPlot* canvas_hist = nullptr;
+    QCPAxisRect* ax_histx = nullptr;
+    QCPAxisRect* ax_histy = nullptr;
+    QCPAxisRect* ax_histd = nullptr;
+
+    // The bars of each series; a series that was not drawn has no data and is hidden.
+    QCPBars* bars_x = nullptr;
+    QCPBars* bars_y = nullptr;
+    QCPBars* bars_distances = nullptr;
+    QCPBars* bars_dx = nullptr;
+    QCPBars* bars_dy = nullptr;
+    QCPBars* bars_signed = nullptr;
+    QCPItemStraightLine* zero_line = nullptr;  // mode 2 only
+    QCPLegend* legend_d = nullptr;             // mode 1 only, with the drawn series
+    QCPItemText* title_x = nullptr;
+    QCPItemText* title_y = nullptr;
+    QCPItemText* title_d = nullptr;
+
+    // Empties the three plotting areas: no bars, labels, titles, legend or zero line; grids
+    // on, tick numbers at 9 pt.
+    void clear_axes();
+    // Draws the three areas from `series` with `bins` equal-width bins per series, the third
+    // area by display mode `mode` (0 distance, 1 projections, 2 signed distance), the titles
+    // in `lang`.
+    void draw(const HistogramSeries& series, int mode, int bins, Lang lang);
+    // Asks for a paint when the event loop is next idle.
+    void request_repaint();
+
+  private:
+    QCPAxisRect* make_axes();
+};
+
+}  // namespace statphys
