@@ -176,10 +176,12 @@ def main():
         ps = F.psigned_square if tag == "square" else F.psigned_disc
         px = F.px_square if tag == "square" else F.px_disc
         compare(f"p(x) {tag}, uniform points", px, read_hist(f"uniform_{tag}_x.csv"))
-        compare(f"p(r) {tag}, distance kernel", pr, read_hist(f"uniform_{tag}_r.csv"))
-        compare(f"p(dx) {tag}, projection sampler", pdx, read_hist(f"uniform_{tag}_dx.csv"))
-        compare(f"p(dy) {tag}, projection sampler", pdx, read_hist(f"uniform_{tag}_dy.csv"))
-        compare(f"p(s) {tag}, signed sampler", ps, read_hist(f"uniform_{tag}_signed.csv"))
+        # One sample's pair values all come from the same 100 points, so they are correlated
+        # and the binomial |z| overstates the evidence: 3 % of the peak is the test here.
+        compare(f"p(r) {tag}, distance kernel", pr, read_hist(f"uniform_{tag}_r.csv"), relmax=0.03)
+        compare(f"p(dx) {tag}, projection sampler", pdx, read_hist(f"uniform_{tag}_dx.csv"), relmax=0.03)
+        compare(f"p(dy) {tag}, projection sampler", pdx, read_hist(f"uniform_{tag}_dy.csv"), relmax=0.03)
+        compare(f"p(s) {tag}, signed sampler", ps, read_hist(f"uniform_{tag}_signed.csv"), relmax=0.03)
     # The simulated ideal gas: the 4950 distances of one sample come from only 100 points and
     # successive samples are correlated, so |z| overstates the evidence; 3 % of the peak is
     # the test.

@@ -195,6 +195,12 @@ void run_ideal_rect(bool contacts) {
     }
     write_density("sim_" + tag + "_x_window.csv", to_vector(st.accumulated_x.values()));
     write_density("sim_" + tag + "_r_window.csv", to_vector(st.accumulated_distances.values()));
+    {
+        // The raw buffer, to show what the bin count does to the same values.
+        std::ofstream f(g_out / ("sim_" + tag + "_r_window_values.csv"));
+        f.precision(10);
+        for (double v : st.accumulated_distances.values()) f << v << "\n";
+    }
     x_all.write("sim_" + tag + "_x_all.csv");
     r_all.write("sim_" + tag + "_r_all.csv");
     r_small.write("sim_" + tag + "_r_small.csv");
@@ -237,24 +243,29 @@ void run_billiard(bool circle) {
 }
 
 // The four interactions in the rectangle with the default parameters and contacts on, as a
-// student would start them: 40 particles, T = 5, half an hour of the page's clock.
+// student would start them: 40 particles, half an hour of the page's clock. Lennard-Jones and
+// Morse with r0 = 10 need many particles started cold (N = 100, T = 0.1, an hour and
+// a half of the clock) before the damped walls let them condense at their preferred distances.
 void run_interactions() {
     struct Case {
         int code;
         double r0;
+        double temp;
+        int N;
+        int samples;
         std::string tag;
     };
-    const std::array<Case, 5> cases{{{1, 2.5, "repulsion"},
-                                     {2, 2.5, "attraction"},
-                                     {3, 2.5, "lj"},
-                                     {4, 2.5, "morse"},
-                                     {4, 10.0, "morse_r10"}}};
+    const std::array<Case, 5> cases{{{1, 2.5, 5.0, 40, 1800, "repulsion"},
+                                     {2, 2.5, 5.0, 40, 1800, "attraction"},
+                                     {3, 2.5, 0.1, 100, 6000, "lj"},
+                                     {4, 2.5, 5.0, 40, 1800, "morse"},
+                                     {4, 10.0, 0.1, 100, 6000, "morse_r10"}}};
     for (const Case& c : cases) {
-        System s = make_system("Прямоугольник", 40, 5.0, c.code, true, 31 + static_cast<std::uint64_t>(c.code), c.r0);
+        System s = make_system("Прямоугольник", c.N, c.temp, c.code, true, 31 + static_cast<std::uint64_t>(c.code), c.r0);
         HistogramStores st;
         std::mt19937_64 rng(32);
         FixedHist r_all(0.0, 120.0, 120);
-        const int samples = 1800;
+        const int samples = c.samples;
         for (int k = 0; k < samples; ++k) {
             for (int j = 0; j < STEPS_PER_SAMPLE; ++j) s.integrate();
             sample_mode0(st, s, rng);
