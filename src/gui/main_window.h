@@ -1,0 +1,41 @@
+// The one top-level window: the page stack (menu, simulation, authors), navigation between
+// the pages, the current interface language and the theory document.
+#pragma once
+
+#include <QMainWindow>
+
+#include "config/strings.h"
+
+class QStackedWidget;
+
+namespace statphys {
+
+class MainMenuWidget;
+class SimulationWidget;
+class AuthorsWidget;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit MainWindow(QWidget* parent = nullptr);
+
+    void show_menu();
+    void show_sim();
+    void show_authors();
+    // Russian -> English -> Chinese -> Russian, then apply_language.
+    void toggle_language();
+    // Retitles the window and passes the language to every page.
+    void apply_language();
+    // Hands theory.pdf under the resource root to the system's viewer; a missing file or a
+    // viewer that cannot be started is reported in a message box.
+    void open_theory_pdf();
+
+    // The only owner of the current language; pages ask for it through their get_lang_cb.
+    Lang lang = Lang::RU;
+    QStackedWidget* stack = nullptr;  // 0 menu, 1 simulation, 2 authors
+    MainMenuWidget* menu = nullptr;
+    SimulationWidget* sim = nullptr;
+    AuthorsWidget* authors = nullptr;
+};
+
+}  // namespace statphys
