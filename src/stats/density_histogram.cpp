@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace statphys {
 
@@ -9,12 +11,13 @@ DensityHistogram density_histogram(std::span<const double> values, int bins) {
     DensityHistogram h;
     if (bins <= 0) return h;
     // Infinite or NaN values have no place on a finite axis; they are left out of the count.
-    double lo = 0.0, hi = 0.0;
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
     std::size_t finite = 0;
     for (double v : values) {
         if (!std::isfinite(v)) continue;
-        lo = finite == 0 ? v : std::min(lo, v);
-        hi = finite == 0 ? v : std::max(hi, v);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
         ++finite;
     }
     if (finite == 0) return h;
@@ -27,27 +30,19 @@ DensityHistogram density_histogram(std::span<const double> values, int bins) {
         return h;
     }
     const auto nbins = static_cast<std::size_t>(bins);
-    h.lo = lo;
-    h.width = (hi - lo) / bins;
-    std::vector<double> counts(nbins, 0.0);
-    // Edges at lo + k·(hi − lo)/bins with the last pinned to hi; a value is counted in the bin
-    // whose half-open interval holds it, the largest value in the (closed) last bin.
     const double step = (hi - lo) / bins;
-    const auto edge = [&](std::size_t k) {
-        return k == nbins ? hi : static_cast<double>(k) * step + lo;
-    };
+    h.lo = lo;
+    h.width = step;
+    // Bin k holds [lo + k·width, lo + (k+1)·width); the largest value, which the scaling puts
+    // at (or by rounding just below) the upper end, is kept in the last bin, so it is closed.
+    std::vector<std::uint32_t> counts(nbins, 0);
     const double norm = bins / (hi - lo);
+    const auto last = static_cast<std::int64_t>(nbins) - 1;
     for (double v : values) {
-        if (!std::isfinite(v)) continue;
-        auto idx = static_cast<std::size_t>((v - lo) * norm);
-        if (idx >= nbins) idx = nbins - 1;
-        // The scaled index can land one bin off an edge through rounding; the edges decide.
-        if (idx > 0 && v < edge(idx)) {
-            --idx;
-        } else if (idx + 1 < nbins && v >= edge(idx + 1)) {
-            ++idx;
-        }
-        counts[idx] += 1.0;
+        // Also false for NaN; ±inf cannot lie in the finite range.
+        if (!(v >= lo && v <= hi)) continue;
+        const auto idx = std::min(static_cast<std::int64_t>((v - lo) * norm), last);
+        ++counts[static_cast<std::size_t>(idx)];
     }
     h.heights.resize(nbins);
     for (std::size_t k = 0; k < nbins; ++k) h.heights[k] = counts[k] / (n * h.width);

@@ -3,23 +3,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+
+#include "utils/pair_draw.h"
 
 namespace statphys {
 
 namespace {
 
-// Draws i, then j, uniformly from the rows at most 2·max_pairs times and hands every ordered
-// pair with i ≠ j to `take` until max_pairs were taken; returns how many were.
+// Up to 2·max_pairs attempts of an ordered pair (i, j) drawn uniformly; every pair with i ≠ j
+// hands its separation p_j − p_i to `take` until max_pairs were taken. Returns how many were.
 template <typename Take>
 std::size_t sample_ordered_pairs(const ParticleArray& pos, std::size_t max_pairs,
                                  std::mt19937_64& rng, Take take) {
-    const Eigen::Index n = pos.rows();
-    std::uniform_int_distribution<Eigen::Index> pick(0, n - 1);
+    PairDraw draw(pos.rows());
     const double* xy = pos.data();
     std::size_t taken = 0;
     for (std::size_t attempt = 0; attempt < 2 * max_pairs && taken < max_pairs; ++attempt) {
-        const Eigen::Index i = pick(rng);
-        const Eigen::Index j = pick(rng);
+        const auto [i, j] = draw(rng);
         if (i == j) continue;
         take(taken++, xy[2 * j] - xy[2 * i], xy[2 * j + 1] - xy[2 * i + 1]);
     }
@@ -47,11 +48,27 @@ Projections pairwise_projections(const ParticleArray& pos, int max_pairs, std::m
 std::vector<double> pairwise_signed(const ParticleArray& pos, int max_pairs, std::mt19937_64& rng) {
     if (pos.rows() < 2 || max_pairs <= 0) return {};
     std::vector<double> out(static_cast<std::size_t>(max_pairs));
+    // The pairs are drawn first and their distances taken afterwards in blocks, so the square
+    // roots run packed; the offsets wait in a small stack buffer meanwhile.
+    constexpr std::size_t BLOCK = 256;
+    std::array<double, BLOCK> dxs, dys;
+    std::size_t done = 0;
+    const auto flush = [&](std::size_t upto) {
+        const auto m = static_cast<Eigen::Index>(upto - done);
+        const Eigen::Map<const Eigen::ArrayXd> dx(dxs.data(), m), dy(dys.data(), m);
+        Eigen::Map<Eigen::ArrayXd> dst(out.data() + done, m);
+        dst = (dx * dx + dy * dy).sqrt();
+        // Δx = 0 counts as positive.
+        dst = (dx >= 0.0).select(dst, -dst);
+        done = upto;
+    };
     const std::size_t taken =
         sample_ordered_pairs(pos, out.size(), rng, [&](std::size_t k, double dx, double dy) {
-            const double r = std::sqrt(dx * dx + dy * dy);
-            out[k] = dx >= 0.0 ? r : -r;
+            dxs[k - done] = dx;
+            dys[k - done] = dy;
+            if (k + 1 - done == BLOCK) flush(k + 1);
         });
+    flush(taken);
     out.resize(taken);
     return out;
 }

@@ -4,16 +4,31 @@
 #include <cmath>
 #include <cstdint>
 
+#include "utils/pair_draw.h"
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
+
 namespace statphys {
 
 namespace {
 
-// Pair loops work through the partners j of one particle in chunks of this many: the chunk's
-// coordinates are copied into contiguous stack arrays, so the distance and force arithmetic
-// runs over packed lanes without touching the heap.
-constexpr Eigen::Index CHUNK = 128;
-using Chunk = Eigen::Array<double, Eigen::Dynamic, 1, 0, CHUNK, 1>;
-using StridedColumn = Eigen::Map<const Eigen::ArrayXd, 0, Eigen::InnerStride<2>>;
+// The pair loops have a wide-vector path for processors with AVX2, chosen at run time so the
+// default build stays portable. Both paths do the same IEEE operations in the same order on
+// every pair (no fused multiply-add), so they give bit-identical results.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define STATPHYS_HAVE_AVX2_PATH 1
+bool cpu_has_avx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#else
+#define STATPHYS_HAVE_AVX2_PATH 0
+#endif
 
 struct ForceParams {
     double k, epsilon, sigma, De, a, r0;
@@ -22,57 +37,171 @@ struct ForceParams {
 
 // Force magnitude at the limited distance r (inv = 1 / r); positive pushes the pair apart.
 template <int Kind>
-Chunk magnitude(const Chunk& r, const Chunk& inv, const ForceParams& p) {
+inline double magnitude(double r, double inv, const ForceParams& p) {
     if constexpr (Kind == 1) {
         return p.k * inv * inv;
     } else if constexpr (Kind == 2) {
         return -p.k * inv * inv;
     } else if constexpr (Kind == 3) {
-        const Chunk s = p.sigma * inv;
-        const Chunk s2 = s * s;
-        const Chunk s6 = s2 * s2 * s2;
+        const double s = p.sigma * inv;
+        const double s2 = s * s;
+        const double s6 = s2 * s2 * s2;
         return 24.0 * p.epsilon * (2.0 * (s6 * s6) - s6) * inv;
     } else {
-        const Chunk e = (-p.a * (r - p.r0)).exp();
+        const double e = std::exp(-p.a * (r - p.r0));
         return -2.0 * p.De * p.a * e * (1.0 - e);
     }
 }
 
-// Adds every pair's force into F (row-major N×2, zeroed), pairs in the order (0,1), (0,2), …
-// Each particle's own sum is built in that order too, so the result does not depend on how
-// the chunk arithmetic was vectorised.
+// The force on j from i divided by the true offset d = p_j − p_i, or 0 beyond the cutoff.
+// A pair closer than rmin is evaluated at rmin but keeps its true offset, so d/r is shorter
+// than a unit vector and coincident particles exert nothing.
 template <int Kind>
-void accumulate_pair_forces(const ParticleArray& pos, ParticleArray& F, const ForceParams& p) {
-    const Eigen::Index n = pos.rows();
-    const double* xy = pos.data();
-    double* f = F.data();
-    Chunk gx(CHUNK), gy(CHUNK);
+inline bool pair_scale(double r2, const ForceParams& p, double& scale) {
+    if (r2 > p.rcut2) return false;
+    const double r2c = r2 < 1e-14 ? 1e-14 : r2;
+    double r = std::sqrt(r2c);
+    if (r < p.rmin) r = p.rmin;
+    const double inv = 1.0 / r;
+    scale = magnitude<Kind>(r, inv, p) * inv;
+    return true;
+}
+
+// Pairs (i, j), j > i, in ascending order, each adding ±scale·d to the two rows; the sums of
+// each row are built in that order too. fx, fy hold the rows' forces (zero on entry).
+template <int Kind>
+void pair_forces_scalar(const double* xs, const double* ys, Eigen::Index n, Eigen::Index xstride,
+                        double* fx, double* fy, Eigen::Index fstride, const ForceParams& p) {
     for (Eigen::Index i = 0; i < n; ++i) {
-        const double xi = xy[2 * i], yi = xy[2 * i + 1];
-        double fxi = f[2 * i], fyi = f[2 * i + 1];
-        for (Eigen::Index j0 = i + 1; j0 < n; j0 += CHUNK) {
-            const Eigen::Index m = std::min(CHUNK, n - j0);
-            const Chunk dx = StridedColumn(xy + 2 * j0, m) - xi;
-            const Chunk dy = StridedColumn(xy + 2 * j0 + 1, m) - yi;
-            const Chunk r2 = dx * dx + dy * dy;
-            // A pair closer than rmin keeps its true offset d but is evaluated at rmin, so d/r
-            // is shorter than a unit vector and coincident particles exert nothing.
-            const Chunk r = r2.max(1e-14).sqrt().max(p.rmin);
-            const Chunk inv = r.inverse();
-            const Chunk scale = (r2 > p.rcut2).select(0.0, magnitude<Kind>(r, inv, p) * inv);
-            gx.head(m) = scale * dx;
-            gy.head(m) = scale * dy;
-            for (Eigen::Index t = 0; t < m; ++t) {
-                const Eigen::Index j = j0 + t;
-                f[2 * j] += gx[t];
-                f[2 * j + 1] += gy[t];
+        const double xi = xs[i * xstride], yi = ys[i * xstride];
+        double fxi = fx[i * fstride], fyi = fy[i * fstride];
+        for (Eigen::Index j = i + 1; j < n; ++j) {
+            const double dx = xs[j * xstride] - xi;
+            const double dy = ys[j * xstride] - yi;
+            double scale;
+            if (!pair_scale<Kind>(dx * dx + dy * dy, p, scale)) continue;
+            const double gx = scale * dx, gy = scale * dy;
+            fx[j * fstride] += gx;
+            fy[j * fstride] += gy;
+            fxi -= gx;
+            fyi -= gy;
+        }
+        fx[i * fstride] = fxi;
+        fy[i * fstride] = fyi;
+    }
+}
+
+#if STATPHYS_HAVE_AVX2_PATH
+// Larger systems take the scalar path; the program itself never has more than 100 particles.
+constexpr Eigen::Index AVX_MAX_N = 1024;
+
+template <int Kind>
+__attribute__((target("avx2"))) inline __m256d magnitude_avx(__m256d r, __m256d inv,
+                                                             const ForceParams& p, int lanes) {
+    if constexpr (Kind == 1 || Kind == 2) {
+        const __m256d k = _mm256_set1_pd(Kind == 1 ? p.k : -p.k);
+        return _mm256_mul_pd(_mm256_mul_pd(k, inv), inv);
+    } else if constexpr (Kind == 3) {
+        const __m256d s = _mm256_mul_pd(_mm256_set1_pd(p.sigma), inv);
+        const __m256d s2 = _mm256_mul_pd(s, s);
+        const __m256d s6 = _mm256_mul_pd(_mm256_mul_pd(s2, s2), s2);
+        const __m256d c = _mm256_mul_pd(_mm256_set1_pd(24.0), _mm256_set1_pd(p.epsilon));
+        const __m256d bracket =
+            _mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(2.0), _mm256_mul_pd(s6, s6)), s6);
+        return _mm256_mul_pd(_mm256_mul_pd(c, bracket), inv);
+    } else {
+        // No vector exponential in the instruction set: the pairs inside the cutoff go one by
+        // one.
+        alignas(32) double rl[4], il[4], out[4];
+        _mm256_store_pd(rl, r);
+        _mm256_store_pd(il, inv);
+        for (int t = 0; t < 4; ++t) out[t] = (lanes >> t) & 1 ? magnitude<4>(rl[t], il[t], p) : 0.0;
+        return _mm256_load_pd(out);
+    }
+}
+
+// The same pairs in the same order as pair_forces_scalar, four partners j at a time over
+// coordinate copies xs, ys. A block with no partner inside the cutoff is skipped whole.
+template <int Kind>
+__attribute__((target("avx2"))) void pair_forces_avx2(const double* xs, const double* ys,
+                                                      Eigen::Index n, double* fx, double* fy,
+                                                      const ForceParams& p) {
+    const __m256d rcut2 = _mm256_set1_pd(p.rcut2);
+    const __m256d r2_floor = _mm256_set1_pd(1e-14);
+    const __m256d rmin = _mm256_set1_pd(p.rmin);
+    const __m256d one = _mm256_set1_pd(1.0);
+    alignas(32) double gx[4], gy[4];
+    for (Eigen::Index i = 0; i < n; ++i) {
+        const double xi = xs[i], yi = ys[i];
+        double fxi = fx[i], fyi = fy[i];
+        const __m256d vxi = _mm256_set1_pd(xi), vyi = _mm256_set1_pd(yi);
+        Eigen::Index j = i + 1;
+        for (; j + 3 < n; j += 4) {
+            const __m256d dx = _mm256_sub_pd(_mm256_loadu_pd(xs + j), vxi);
+            const __m256d dy = _mm256_sub_pd(_mm256_loadu_pd(ys + j), vyi);
+            const __m256d r2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+            // "not greater" is also true for NaN, which the scalar test does not skip either.
+            const __m256d inside = _mm256_cmp_pd(r2, rcut2, _CMP_NGT_UQ);
+            const int lanes = _mm256_movemask_pd(inside);
+            if (lanes == 0) continue;
+            // max_pd returns its second operand on NaN and on ties, as the scalar clamps do.
+            const __m256d r = _mm256_max_pd(rmin, _mm256_sqrt_pd(_mm256_max_pd(r2_floor, r2)));
+            const __m256d inv = _mm256_div_pd(one, r);
+            const __m256d scale = _mm256_mul_pd(magnitude_avx<Kind>(r, inv, p, lanes), inv);
+            const __m256d gxv = _mm256_and_pd(inside, _mm256_mul_pd(scale, dx));
+            const __m256d gyv = _mm256_and_pd(inside, _mm256_mul_pd(scale, dy));
+            _mm256_storeu_pd(fx + j, _mm256_add_pd(_mm256_loadu_pd(fx + j), gxv));
+            _mm256_storeu_pd(fy + j, _mm256_add_pd(_mm256_loadu_pd(fy + j), gyv));
+            _mm256_store_pd(gx, gxv);
+            _mm256_store_pd(gy, gyv);
+            for (int t = 0; t < 4; ++t) {
                 fxi -= gx[t];
                 fyi -= gy[t];
             }
         }
-        f[2 * i] = fxi;
-        f[2 * i + 1] = fyi;
+        for (; j < n; ++j) {
+            const double dx = xs[j] - xi;
+            const double dy = ys[j] - yi;
+            double scale;
+            if (!pair_scale<Kind>(dx * dx + dy * dy, p, scale)) continue;
+            const double gxs = scale * dx, gys = scale * dy;
+            fx[j] += gxs;
+            fy[j] += gys;
+            fxi -= gxs;
+            fyi -= gys;
+        }
+        fx[i] = fxi;
+        fy[i] = fyi;
     }
+}
+#endif
+
+template <int Kind>
+void accumulate_pair_forces(const ParticleArray& pos, ParticleArray& F, const ForceParams& p) {
+    const Eigen::Index n = pos.rows();
+#if STATPHYS_HAVE_AVX2_PATH
+    if (n <= AVX_MAX_N && cpu_has_avx2()) {
+        alignas(32) double xs[AVX_MAX_N], ys[AVX_MAX_N], fx[AVX_MAX_N], fy[AVX_MAX_N];
+        for (Eigen::Index i = 0; i < n; ++i) {
+            xs[i] = pos(i, 0);
+            ys[i] = pos(i, 1);
+            fx[i] = 0.0;
+            fy[i] = 0.0;
+        }
+// The kernel reads only the first n entries, all written above; the compiler cannot see that
+// through the call.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+        pair_forces_avx2<Kind>(xs, ys, n, fx, fy, p);
+#pragma GCC diagnostic pop
+        for (Eigen::Index i = 0; i < n; ++i) {
+            F(i, 0) = fx[i];
+            F(i, 1) = fy[i];
+        }
+        return;
+    }
+#endif
+    pair_forces_scalar<Kind>(pos.data(), pos.data() + 1, n, 2, F.data(), F.data() + 1, 2, p);
 }
 
 }  // namespace
@@ -120,44 +249,79 @@ ParticleArray compute_forces_kernel(const ParticleArray& pos, int params_kind, d
     return F;
 }
 
+namespace {
+
+// The contact of pair (i, j) if the two overlap, exactly as the pair loop below defines it.
+inline void resolve_contact(double* p, double* v, Eigen::Index i, Eigen::Index j, double contact,
+                            double contact2, double mass) {
+    constexpr double restitution = 0.9;
+    const double dx = p[2 * j] - p[2 * i];
+    const double dy = p[2 * j + 1] - p[2 * i + 1];
+    const double r2 = dx * dx + dy * dy;
+    if (!(r2 < contact2)) return;
+    const double r = std::sqrt(r2);
+    // Coincident centres give no direction to push along.
+    if (r < 1e-08) return;
+    const double nx = dx / r, ny = dy / r;
+    const double penetration = contact - r;
+    const double correction = 0.5 * penetration + 0.001;
+    p[2 * i] -= correction * nx;
+    p[2 * i + 1] -= correction * ny;
+    p[2 * j] += correction * nx;
+    p[2 * j + 1] += correction * ny;
+    const double vn = (v[2 * j] - v[2 * i]) * nx + (v[2 * j + 1] - v[2 * i + 1]) * ny;
+    if (vn < 0.0) {
+        const double J = -(1.0 + restitution) * vn / (2.0 / mass);
+        const double dv = J / mass;
+        v[2 * i] -= dv * nx;
+        v[2 * i + 1] -= dv * ny;
+        v[2 * j] += dv * nx;
+        v[2 * j + 1] += dv * ny;
+    }
+}
+
+#if STATPHYS_HAVE_AVX2_PATH
+// Tests four partners at once against where particle i is now and resolves only blocks that
+// hold a contact, pair by pair; since nothing moves between contacts, the outcome is that of
+// the plain loop.
+__attribute__((target("avx2"))) void collisions_avx2(double* p, double* v, Eigen::Index n,
+                                                     double contact, double contact2, double mass) {
+    const __m256d limit = _mm256_set1_pd(contact2);
+    for (Eigen::Index i = 0; i < n; ++i) {
+        Eigen::Index j = i + 1;
+        for (; j + 3 < n; j += 4) {
+            const __m256d pi = _mm256_setr_pd(p[2 * i], p[2 * i + 1], p[2 * i], p[2 * i + 1]);
+            const __m256d da = _mm256_sub_pd(_mm256_loadu_pd(p + 2 * j), pi);
+            const __m256d db = _mm256_sub_pd(_mm256_loadu_pd(p + 2 * j + 4), pi);
+            // dx² + dy² of the four partners, computed as the scalar test computes it.
+            const __m256d r2 = _mm256_hadd_pd(_mm256_mul_pd(da, da), _mm256_mul_pd(db, db));
+            if (_mm256_movemask_pd(_mm256_cmp_pd(r2, limit, _CMP_LT_OQ)) == 0) continue;
+            for (Eigen::Index t = j; t < j + 4; ++t)
+                resolve_contact(p, v, i, t, contact, contact2, mass);
+        }
+        for (; j < n; ++j) resolve_contact(p, v, i, j, contact, contact2, mass);
+    }
+}
+#endif
+
+}  // namespace
+
 void handle_particle_collisions(ParticleArray& pos, ParticleArray& vel, double radius,
                                 double mass) {
-    constexpr double restitution = 0.9;
     const Eigen::Index n = pos.rows();
     double* p = pos.data();
     double* v = vel.data();
     const double contact = 2.0 * radius;
     const double contact2 = contact * contact;
+#if STATPHYS_HAVE_AVX2_PATH
+    if (cpu_has_avx2()) {
+        collisions_avx2(p, v, n, contact, contact2, mass);
+        return;
+    }
+#endif
     for (Eigen::Index i = 0; i < n; ++i) {
-        double xi = p[2 * i], yi = p[2 * i + 1];
-        for (Eigen::Index j = i + 1; j < n; ++j) {
-            const double dx = p[2 * j] - xi;
-            const double dy = p[2 * j + 1] - yi;
-            const double r2 = dx * dx + dy * dy;
-            if (!(r2 < contact2)) continue;
-            const double r = std::sqrt(r2);
-            // Coincident centres give no direction to push along.
-            if (r < 1e-08) continue;
-            const double nx = dx / r, ny = dy / r;
-            const double penetration = contact - r;
-            const double correction = 0.5 * penetration + 0.001;
-            p[2 * i] -= correction * nx;
-            p[2 * i + 1] -= correction * ny;
-            p[2 * j] += correction * nx;
-            p[2 * j + 1] += correction * ny;
-            // Later pairs of particle i see where this contact has moved it.
-            xi = p[2 * i];
-            yi = p[2 * i + 1];
-            const double vn = (v[2 * j] - v[2 * i]) * nx + (v[2 * j + 1] - v[2 * i + 1]) * ny;
-            if (vn < 0.0) {
-                const double J = -(1.0 + restitution) * vn / (2.0 / mass);
-                const double dv = J / mass;
-                v[2 * i] -= dv * nx;
-                v[2 * i + 1] -= dv * ny;
-                v[2 * j] += dv * nx;
-                v[2 * j + 1] += dv * ny;
-            }
-        }
+        for (Eigen::Index j = i + 1; j < n; ++j)
+            resolve_contact(p, v, i, j, contact, contact2, mass);
     }
 }
 
@@ -262,22 +426,23 @@ std::vector<double> pairwise_distances_kernel(const ParticleArray& pos, int max_
         double* o = out.data();
         for (Eigen::Index i = 0; i < n; ++i) {
             const double xi = xy[2 * i], yi = xy[2 * i + 1];
-            const Eigen::Index m = n - 1 - i;
-            Eigen::Map<Eigen::ArrayXd> row(o, m);
-            const StridedColumn xs(xy + 2 * (i + 1), m);
-            const StridedColumn ys(xy + 2 * (i + 1) + 1, m);
-            row = ((xs - xi).square() + (ys - yi).square()).sqrt();
-            o += m;
+            for (Eigen::Index j = i + 1; j < n; ++j) {
+                const double dx = xy[2 * j] - xi;
+                const double dy = xy[2 * j + 1] - yi;
+                *o++ = dx * dx + dy * dy;
+            }
         }
+        // One packed square-root pass over the whole result.
+        Eigen::Map<Eigen::ArrayXd> all(out.data(), static_cast<Eigen::Index>(out.size()));
+        all = all.sqrt();
         return out;
     }
     const std::int64_t cap = std::max(max_pairs, 0);
     std::vector<double> out(static_cast<std::size_t>(cap));
-    std::uniform_int_distribution<Eigen::Index> pick(0, n - 1);
+    PairDraw draw(n);
     std::int64_t taken = 0;
     for (std::int64_t attempt = 0; attempt < 2 * cap && taken < cap; ++attempt) {
-        const Eigen::Index i = pick(rng);
-        const Eigen::Index j = pick(rng);
+        const auto [i, j] = draw(rng);
         if (!(i < j)) continue;
         const double dx = xy[2 * j] - xy[2 * i];
         const double dy = xy[2 * j + 1] - xy[2 * i + 1];
