@@ -1,0 +1,270 @@
+#include "stats/histogram_store.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <stdexcept>
+#include <vector>
+
+#include "test_support.h"
+
+using namespace statphys;
+using statphys::test::rows;
+
+namespace {
+
+std::vector<double> sequence(double first, std::size_t count) {
+    std::vector<double> v(count);
+    std::iota(v.begin(), v.end(), first);
+    return v;
+}
+
+void expect_sequence(const BoundedSeries& s, double first, std::size_t count) {
+    ASSERT_EQ(s.size(), count);
+    const auto v = s.values();
+    for (std::size_t k = 0; k < count; ++k) ASSERT_EQ(v[k], first + k) << k;
+}
+
+TEST(BoundedSeries, KeepsTheNewestValuesInArrivalOrder) {
+    BoundedSeries s(100000);
+    s.append(sequence(0, 99990));
+    s.append(sequence(99990, 4950));
+    // The oldest 4940 go.
+    expect_sequence(s, 4940, 100000);
+}
+
+TEST(BoundedSeries, SlidesOverManyAppends) {
+    BoundedSeries s(100000);
+    double next = 0;
+    for (int refresh = 0; refresh < 130; ++refresh) {
+        s.append(sequence(next, 4950));
+        next += 4950;
+        s.append(next++);  // single values in between
+        const std::size_t expected = std::min<std::size_t>(static_cast<std::size_t>(next), 100000);
+        ASSERT_EQ(s.size(), expected) << refresh;
+        ASSERT_EQ(s.values().back(), next - 1);
+        ASSERT_EQ(s.values().front(), next - expected);
+    }
+    expect_sequence(s, next - 100000, 100000);
+}
+
+TEST(BoundedSeries, OneAppendLargerThanTheCap) {
+    BoundedSeries s(10);
+    s.append(sequence(0, 3));
+    s.append(sequence(100, 25));
+    expect_sequence(s, 115, 10);
+    s.append(sequence(200, 10));
+    expect_sequence(s, 200, 10);
+}
+
+TEST(BoundedSeries, SingleValuesSlide) {
+    BoundedSeries s(1000);
+    for (int k = 0; k < 5000; ++k) s.append(static_cast<double>(k));
+    expect_sequence(s, 4000, 1000);
+}
+
+TEST(BoundedSeries, ClearEmptiesAndStartsAfresh) {
+    BoundedSeries s(10);
+    s.append(sequence(0, 25));
+    s.clear();
+    EXPECT_TRUE(s.empty());
+    EXPECT_TRUE(s.values().empty());
+    s.append(sequence(50, 4));
+    expect_sequence(s, 50, 4);
+}
+
+TEST(PairSeries, SixKeysAndNoOthers) {
+    PairSeries p;
+    for (const char* key : {"x", "y", "distances", "dx", "dy", "signed_distance"}) {
+        p[key].append(1.0);
+        EXPECT_EQ(p[key].size(), 1u) << key;
+        EXPECT_EQ(p[key].cap(), 1000u) << key;
+    }
+    EXPECT_EQ(&p["dx"], &p.dx);
+    EXPECT_THROW(p["signed"], std::out_of_range);
+    EXPECT_THROW(std::as_const(p)["X"], std::out_of_range);
+    p.clear();
+    for (const char* key : {"x", "y", "distances", "dx", "dy", "signed_distance"}) {
+        EXPECT_TRUE(p[key].empty()) << key;
+    }
+}
+
+const ParticleArray TEN = [] {
+    ParticleArray p(10, 2);
+    for (int i = 0; i < 10; ++i) {
+        p(i, 0) = i;
+        p(i, 1) = -i;
+    }
+    return p;
+}();
+
+PairSample sample_with(std::size_t distances, std::size_t projections, std::size_t signed_count) {
+    PairSample s;
+    s.distances = sequence(0, distances);
+    s.dx = sequence(1000, projections);
+    s.dy = sequence(2000, projections);
+    s.signed_distances = sequence(3000, signed_count);
+    return s;
+}
+
+TEST(HistogramStores, OnlyTheDisplayModesBuffersGrow) {
+    HistogramStores st;
+    const PairSample sample = sample_with(45, 50, 50);
+    st.append_all_particles(TEN, 0, sample);
+    EXPECT_EQ(st.accumulated_x.size(), 10u);
+    EXPECT_EQ(st.accumulated_y.size(), 10u);
+    EXPECT_EQ(st.accumulated_distances.size(), 45u);
+    EXPECT_TRUE(st.accumulated_dx.empty() && st.accumulated_dy.empty());
+    EXPECT_TRUE(st.accumulated_signed.empty());
+    expect_sequence(st.accumulated_x, 0, 10);
+    EXPECT_EQ(st.accumulated_y.values()[3], -3.0);
+
+    // 0 → 1 → 2 → 0: each mode's buffers go on from where they were.
+    st.append_all_particles(TEN, 1, sample);
+    st.append_all_particles(TEN, 2, sample);
+    st.append_all_particles(TEN, 0, sample);
+    EXPECT_EQ(st.accumulated_x.size(), 40u);
+    EXPECT_EQ(st.accumulated_distances.size(), 90u);
+    EXPECT_EQ(st.accumulated_dx.size(), 50u);
+    EXPECT_EQ(st.accumulated_dy.size(), 50u);
+    EXPECT_EQ(st.accumulated_dy.values()[0], 2000.0);
+    EXPECT_EQ(st.accumulated_signed.size(), 50u);
+    EXPECT_TRUE(st.selected_particles_data.x.empty());
+}
+
+TEST(HistogramStores, EmptySamplesAppendNoSeparations) {
+    HistogramStores st;
+    const ParticleArray one = rows({{5.0, 6.0}});
+    for (int mode : {0, 1, 2}) st.append_all_particles(one, mode, PairSample{});
+    EXPECT_EQ(st.accumulated_x.size(), 3u);
+    EXPECT_EQ(st.accumulated_y.size(), 3u);
+    EXPECT_TRUE(st.accumulated_distances.empty());
+    EXPECT_TRUE(st.accumulated_dx.empty());
+    EXPECT_TRUE(st.accumulated_signed.empty());
+}
+
+TEST(HistogramStores, AllParticlesBuffersSlideAtTheCap) {
+    HistogramStores st;
+    EXPECT_EQ(st.max_accumulated_points(), 100000u);
+    ParticleArray hundred(100, 2);
+    hundred.col(0) = Eigen::VectorXd::LinSpaced(100, 0, 99);
+    hundred.col(1).setZero();
+    for (int refresh = 0; refresh < 25; ++refresh) {
+        st.append_all_particles(hundred, 0, sample_with(4950, 0, 0));
+        st.append_all_particles(hundred, 1, sample_with(0, 5000, 0));
+    }
+    EXPECT_EQ(st.accumulated_x.size(), 5000u);
+    EXPECT_EQ(st.accumulated_distances.size(), 100000u);  // 25 × 4950 = 123750, newest kept
+    EXPECT_EQ(st.accumulated_distances.values().front(), (123750 - 100000) % 4950);
+    EXPECT_EQ(st.accumulated_dx.size(), 100000u);
+    EXPECT_EQ(st.accumulated_dy.size(), 100000u);
+    EXPECT_EQ(st.accumulated_dx.values().front(), 1000.0);  // whole samples of 5000 dropped
+
+    HistogramStores small(10);
+    small.append_all_particles(TEN, 2, sample_with(0, 0, 7));
+    small.append_all_particles(TEN, 2, sample_with(0, 0, 7));
+    EXPECT_EQ(small.accumulated_signed.size(), 10u);
+    EXPECT_EQ(small.accumulated_signed.values().front(), 3004.0);
+    expect_sequence(small.accumulated_x, 0, 10);
+}
+
+struct PairCase {
+    const char* what;
+    ParticleArray pos;
+    std::vector<int> selected;
+    double distance, dx, dy, signed_distance;
+};
+
+class SelectedPair : public testing::TestWithParam<PairCase> {};
+
+TEST_P(SelectedPair, SeparationIsSecondPickedMinusFirst) {
+    const PairCase& c = GetParam();
+    HistogramStores st;
+    st.append_selected(c.pos, c.selected);
+    const PairSeries& p = st.selected_particles_data;
+    ASSERT_EQ(p.x.size(), 2u);
+    EXPECT_EQ(p.x.values()[0], c.pos(c.selected[0], 0));  // first-picked first
+    EXPECT_EQ(p.y.values()[1], c.pos(c.selected[1], 1));
+    ASSERT_EQ(p.distances.size(), 1u);
+    EXPECT_DOUBLE_EQ(p.distances.values()[0], c.distance) << c.what;
+    EXPECT_DOUBLE_EQ(p.dx.values()[0], c.dx) << c.what;
+    EXPECT_DOUBLE_EQ(p.dy.values()[0], c.dy) << c.what;
+    EXPECT_DOUBLE_EQ(p.signed_distance.values()[0], c.signed_distance) << c.what;
+    EXPECT_TRUE(st.accumulated_x.empty());
+}
+
+const ParticleArray PAIR_POS = rows({{0.0, 0.0}, {3.0, 4.0}, {-3.0, 4.0}, {0.0, -7.0}, {0.0, 0.0}});
+
+INSTANTIATE_TEST_SUITE_P(
+    HistogramStores, SelectedPair,
+    testing::Values(PairCase{"second to the right", PAIR_POS, {0, 1}, 5.0, 3.0, 4.0, 5.0},
+                    PairCase{"second to the left", PAIR_POS, {0, 2}, 5.0, -3.0, 4.0, -5.0},
+                    PairCase{"picked the other way round", PAIR_POS, {1, 0}, 5.0, -3.0, -4.0, -5.0},
+                    PairCase{"vertical counts as positive", PAIR_POS, {0, 3}, 7.0, 0.0, -7.0, 7.0},
+                    PairCase{"coincident", PAIR_POS, {0, 4}, 0.0, 0.0, 0.0, 0.0}));
+
+TEST(HistogramStores, OneSelectedParticleAddsOnlyItsCoordinates) {
+    HistogramStores st;
+    st.append_selected(PAIR_POS, {0, 1});
+    st.append_selected(PAIR_POS, {2});
+    const PairSeries& p = st.selected_particles_data;
+    EXPECT_EQ(p.x.size(), 3u);
+    EXPECT_EQ(p.x.values()[2], -3.0);
+    EXPECT_EQ(p.distances.size(), 1u);  // kept, not extended
+    EXPECT_EQ(p.signed_distance.size(), 1u);
+}
+
+TEST(HistogramStores, IndicesOutsideThePositionsAreSkipped) {
+    HistogramStores st;
+    st.append_selected(PAIR_POS, {1, 9});
+    st.append_selected(PAIR_POS, {-1, 2});
+    const PairSeries& p = st.selected_particles_data;
+    ASSERT_EQ(p.x.size(), 2u);
+    EXPECT_EQ(p.x.values()[0], 3.0);
+    EXPECT_EQ(p.x.values()[1], -3.0);
+    // Without both ends there is no separation to take.
+    EXPECT_TRUE(p.distances.empty());
+    EXPECT_TRUE(p.dx.empty());
+}
+
+TEST(HistogramStores, PerPairSeriesSlideAtThousand) {
+    HistogramStores st;
+    for (int refresh = 0; refresh < 600; ++refresh) st.append_selected(PAIR_POS, {0, 1});
+    const PairSeries& p = st.selected_particles_data;
+    EXPECT_EQ(p.x.size(), 1000u);  // two per refresh: full after 500
+    EXPECT_EQ(p.y.size(), 1000u);
+    EXPECT_EQ(p.distances.size(), 600u);
+    for (int refresh = 0; refresh < 600; ++refresh) st.append_selected(PAIR_POS, {0, 1});
+    EXPECT_EQ(p.distances.size(), 1000u);
+    EXPECT_EQ(p.dx.size(), 1000u);
+    EXPECT_EQ(p.dy.size(), 1000u);
+    EXPECT_EQ(p.signed_distance.size(), 1000u);
+}
+
+TEST(HistogramStores, ClearingEmptiesBothStores) {
+    HistogramStores st;
+    st.append_all_particles(TEN, 1, sample_with(0, 90, 0));
+    st.append_selected(TEN, {2, 3});
+    st.clear_selected();
+    EXPECT_TRUE(st.selected_particles_data.x.empty());
+    EXPECT_TRUE(st.selected_particles_data.distances.empty());
+    EXPECT_EQ(st.accumulated_dx.size(), 90u);  // all-particles buffers stay
+
+    st.append_selected(TEN, {2, 3});
+    st.clear();
+    for (const BoundedSeries* b :
+         {&st.accumulated_x, &st.accumulated_y, &st.accumulated_distances, &st.accumulated_dx,
+          &st.accumulated_dy, &st.accumulated_signed}) {
+        EXPECT_TRUE(b->empty());
+    }
+    for (const char* key : {"x", "y", "distances", "dx", "dy", "signed_distance"}) {
+        EXPECT_TRUE(st.selected_particles_data[key].empty()) << key;
+    }
+    // The refresh that follows a clear holds exactly one sample: 10 coordinates, 45 distances.
+    st.append_all_particles(TEN, 0, sample_with(45, 0, 0));
+    EXPECT_EQ(st.accumulated_x.size(), 10u);
+    EXPECT_EQ(st.accumulated_distances.size(), 45u);
+    EXPECT_TRUE(st.accumulated_dx.empty());
+}
+
+}  // namespace
