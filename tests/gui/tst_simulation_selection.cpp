@@ -246,7 +246,7 @@ class TestSimulationSelection : public QObject {
         QCOMPARE(page->btn_particle_select->text(), text_of(Lang::RU, "sim.btn.select_particles"));
     }
 
-    void lowering_n_to_one_ends_selection_on_the_next_tick() {
+    void lowering_n_to_one_ends_selection_mode() {
         select_on();
         place({{0, -30.0, 0.0}, {1, 30.0, 5.0}});
         sim.click_scene(-30.0, 0.0);
@@ -254,6 +254,10 @@ class TestSimulationSelection : public QObject {
         QVERIFY(page->distance_line() != nullptr);
         page->spin_N->setValue(1);
         QCOMPARE(page->system->n(), 1);
+        // Ended with the rebuild already, and still off after the next tick.
+        QVERIFY(!page->particle_selection_mode);
+        QVERIFY(page->distance_line() == nullptr);
+        QVERIFY(page->running);
         page->_last_hist_update = SimulationWidget::now_seconds();
         page->_on_timer();
         QVERIFY(!page->particle_selection_mode);

@@ -695,6 +695,11 @@ void SimulationWidget::_reinitialize_system(bool reset_hist) {
         selected_particles = {i, j};
         _update_distance_display();
         _redraw_particles();
+    } else {
+        // Fewer than two particles, or selection mode off: the old selection cannot name
+        // particles of the new system, and a paused page would otherwise keep showing a pair
+        // line between particles that are gone until the next running tick.
+        _sanitize_selected_particles();
     }
 }
 
