@@ -252,16 +252,16 @@ ParticleArray compute_forces_kernel(const ParticleArray& pos, int params_kind, d
 namespace {
 
 // The contact of pair (i, j) if the two overlap, exactly as the pair loop below defines it.
-inline void resolve_contact(double* p, double* v, Eigen::Index i, Eigen::Index j, double contact,
+inline bool resolve_contact(double* p, double* v, Eigen::Index i, Eigen::Index j, double contact,
                             double contact2, double mass) {
     constexpr double restitution = 0.9;
     const double dx = p[2 * j] - p[2 * i];
     const double dy = p[2 * j + 1] - p[2 * i + 1];
     const double r2 = dx * dx + dy * dy;
-    if (!(r2 < contact2)) return;
+    if (!(r2 < contact2)) return false;
     const double r = std::sqrt(r2);
     // Coincident centres give no direction to push along.
-    if (r < 1e-08) return;
+    if (r < 1e-08) return false;
     const double nx = dx / r, ny = dy / r;
     const double penetration = contact - r;
     const double correction = 0.5 * penetration + 0.001;
@@ -278,28 +278,60 @@ inline void resolve_contact(double* p, double* v, Eigen::Index i, Eigen::Index j
         v[2 * j] += dv * nx;
         v[2 * j + 1] += dv * ny;
     }
+    return true;
 }
 
 #if STATPHYS_HAVE_AVX2_PATH
-// Tests four partners at once against where particle i is now and resolves only blocks that
-// hold a contact, pair by pair; since nothing moves between contacts, the outcome is that of
-// the plain loop.
+// Bit t set when partner j + t lies closer than the contact distance to (xi, yi).
+__attribute__((target("avx2"))) inline unsigned overlapping(const double* xs, const double* ys,
+                                                            Eigen::Index j, __m256d xi, __m256d yi,
+                                                            __m256d limit) {
+    const __m256d dx = _mm256_sub_pd(_mm256_loadu_pd(xs + j), xi);
+    const __m256d dy = _mm256_sub_pd(_mm256_loadu_pd(ys + j), yi);
+    const __m256d r2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(r2, limit, _CMP_LT_OQ)));
+}
+
+// Finds the next partner of particle i that overlaps it where it is now, eight or four at a
+// time over coordinate copies, and resolves that one pair; the scan then goes on from the
+// next partner with i's new position. Nothing moves between contacts, so the outcome is that
+// of the plain loop.
 __attribute__((target("avx2"))) void collisions_avx2(double* p, double* v, Eigen::Index n,
                                                      double contact, double contact2, double mass) {
+    alignas(32) double xs[AVX_MAX_N], ys[AVX_MAX_N];
+    for (Eigen::Index k = 0; k < n; ++k) {
+        xs[k] = p[2 * k];
+        ys[k] = p[2 * k + 1];
+    }
     const __m256d limit = _mm256_set1_pd(contact2);
     for (Eigen::Index i = 0; i < n; ++i) {
         Eigen::Index j = i + 1;
-        for (; j + 3 < n; j += 4) {
-            const __m256d pi = _mm256_setr_pd(p[2 * i], p[2 * i + 1], p[2 * i], p[2 * i + 1]);
-            const __m256d da = _mm256_sub_pd(_mm256_loadu_pd(p + 2 * j), pi);
-            const __m256d db = _mm256_sub_pd(_mm256_loadu_pd(p + 2 * j + 4), pi);
-            // dx² + dy² of the four partners, computed as the scalar test computes it.
-            const __m256d r2 = _mm256_hadd_pd(_mm256_mul_pd(da, da), _mm256_mul_pd(db, db));
-            if (_mm256_movemask_pd(_mm256_cmp_pd(r2, limit, _CMP_LT_OQ)) == 0) continue;
-            for (Eigen::Index t = j; t < j + 4; ++t)
-                resolve_contact(p, v, i, t, contact, contact2, mass);
+        while (j < n) {
+            const __m256d xi = _mm256_set1_pd(xs[i]), yi = _mm256_set1_pd(ys[i]);
+            if (j + 8 <= n) {
+                const unsigned lanes = overlapping(xs, ys, j, xi, yi, limit) |
+                                       overlapping(xs, ys, j + 4, xi, yi, limit) << 4;
+                if (lanes == 0) {
+                    j += 8;
+                    continue;
+                }
+                j += __builtin_ctz(lanes);
+            } else if (j + 4 <= n) {
+                const unsigned lanes = overlapping(xs, ys, j, xi, yi, limit);
+                if (lanes == 0) {
+                    j += 4;
+                    continue;
+                }
+                j += __builtin_ctz(lanes);
+            }
+            if (resolve_contact(p, v, i, j, contact, contact2, mass)) {
+                xs[i] = p[2 * i];
+                ys[i] = p[2 * i + 1];
+                xs[j] = p[2 * j];
+                ys[j] = p[2 * j + 1];
+            }
+            ++j;
         }
-        for (; j < n; ++j) resolve_contact(p, v, i, j, contact, contact2, mass);
     }
 }
 #endif
@@ -314,7 +346,7 @@ void handle_particle_collisions(ParticleArray& pos, ParticleArray& vel, double r
     const double contact = 2.0 * radius;
     const double contact2 = contact * contact;
 #if STATPHYS_HAVE_AVX2_PATH
-    if (cpu_has_avx2()) {
+    if (n <= AVX_MAX_N && cpu_has_avx2()) {
         collisions_avx2(p, v, n, contact, contact2, mass);
         return;
     }

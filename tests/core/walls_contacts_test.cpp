@@ -113,7 +113,7 @@ void plain_collisions(ParticleArray& pos, ParticleArray& vel, double radius, dou
 }
 
 TEST(Contacts, CrowdsResolveExactlyAsThePlainPairLoop) {
-    for (int n : {2, 5, 7, 64, 100, 103}) {
+    for (int n : {2, 5, 7, 9, 12, 64, 100, 103, 1100}) {
         for (double half_width : {6.0, 20.0, 60.0}) {
             ParticleArray pos = crowd(n, half_width, 100 + n);
             ParticleArray vel = crowd(n, 3.0, 200 + n);

@@ -1,0 +1,189 @@
+// Timings of the physics and statistics core at the sizes the program runs at (N = 100).
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "physics/particle_system.h"
+#include "stats/density_histogram.h"
+#include "stats/histogram_store.h"
+#include "stats/samplers.h"
+#include "utils/kernels.h"
+
+// Every heap allocation of this program passes through here, so a benchmark can tell how many
+// a routine makes.
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using namespace statphys;
+
+// English display names of the five interactions, by code.
+const std::array<const char*, 5> KIND_NAMES{"None", "Repulsion", "Attraction", "Lennard-Jones",
+                                            "Morse"};
+
+System seeded_system(const char* vessel_kind, int n, const char* interaction, std::uint64_t seed) {
+    System s;
+    s.vessel.kind = vessel_kind;
+    if (std::string(vessel_kind) == "poly") {
+        ParticleArray poly(3, 2);
+        for (int i = 0; i < 3; ++i) {
+            poly(i, 0) = VESSEL_POLYGON_DEFAULT[i][0];
+            poly(i, 1) = VESSEL_POLYGON_DEFAULT[i][1];
+        }
+        s.vessel.poly = poly;
+    }
+    s.N = n;
+    s.params.kind = interaction;
+    std::mt19937_64 rng(seed);
+    s.seed(&rng);
+    return s;
+}
+
+// One step at N = 100 in the default rectangle with contacts on. `allocs/step` counts heap
+// allocations per step: the force result is the only one expected.
+void BM_Integrate(benchmark::State& state) {
+    System s = seeded_system("rect", 100, KIND_NAMES[state.range(0)], 7);
+    for (int i = 0; i < 200; ++i) s.integrate();  // leave the tidy seeding grid behind
+    const long long before = g_allocations.load();
+    for (auto _ : state) {
+        s.integrate();
+        benchmark::DoNotOptimize(s.pos->data());
+    }
+    state.counters["allocs/step"] =
+        benchmark::Counter(static_cast<double>(g_allocations.load() - before) /
+                           static_cast<double>(state.iterations()));
+    state.SetLabel(KIND_NAMES[state.range(0)]);
+}
+BENCHMARK(BM_Integrate)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+void BM_ComputeForcesKernel(benchmark::State& state) {
+    const System s = seeded_system("rect", 100, "None", 11);
+    const PotentialParams p;
+    const int kind = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        ParticleArray F = compute_forces_kernel(*s.pos, kind, p.k, p.epsilon, p.sigma, p.De, p.a,
+                                                p.r0, p.rcut_lr, 1.0);
+        benchmark::DoNotOptimize(F.data());
+    }
+    state.SetLabel(KIND_NAMES[state.range(0)]);
+}
+BENCHMARK(BM_ComputeForcesKernel)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// The contact pass alone, N = 100 spread over the default rectangle.
+void BM_Contacts(benchmark::State& state) {
+    const System s = seeded_system("rect", 100, "None", 13);
+    ParticleArray pos = *s.pos;
+    ParticleArray vel = *s.vel;
+    for (auto _ : state) {
+        handle_particle_collisions(pos, vel, 3.0, 1.0);
+        benchmark::DoNotOptimize(pos.data());
+    }
+}
+BENCHMARK(BM_Contacts)->Unit(benchmark::kMicrosecond);
+
+void BM_SeedDefaultTriangle(benchmark::State& state) {
+    System s = seeded_system("poly", 100, "None", 17);
+    std::mt19937_64 rng(19);
+    for (auto _ : state) {
+        s.seed(&rng);
+        benchmark::DoNotOptimize(s.pos->data());
+    }
+}
+BENCHMARK(BM_SeedDefaultTriangle)->Unit(benchmark::kMicrosecond);
+
+// A 40 × 40 square holds only a few dozen particles 6 apart, so most of the 100 go through
+// every one of their 1000 fill attempts before an untested placement.
+void BM_SeedCrowdedPolygon(benchmark::State& state) {
+    System s;
+    s.vessel.kind = "poly";
+    ParticleArray square(4, 2);
+    square << -20.0, -20.0, 20.0, -20.0, 20.0, 20.0, -20.0, 20.0;
+    s.vessel.poly = square;
+    s.N = 100;
+    std::mt19937_64 rng(23);
+    for (auto _ : state) {
+        s.seed(&rng);
+        benchmark::DoNotOptimize(s.pos->data());
+    }
+}
+BENCHMARK(BM_SeedCrowdedPolygon)->Unit(benchmark::kMillisecond);
+
+void fill_to_cap(BoundedSeries& series, std::mt19937_64& rng) {
+    std::uniform_real_distribution<double> u(-100.0, 100.0);
+    std::vector<double> values(series.cap());
+    for (double& v : values) v = u(rng);
+    series.append(values);
+}
+
+// One all-particles refresh with every buffer already at its cap: sampling in the display
+// mode, appending and trimming.
+void BM_AllParticlesDataStep(benchmark::State& state) {
+    const System s = seeded_system("rect", 100, "None", 29);
+    const int mode = static_cast<int>(state.range(0));
+    std::mt19937_64 rng(31);
+    HistogramStores stores;
+    for (BoundedSeries* b :
+         {&stores.accumulated_x, &stores.accumulated_y, &stores.accumulated_distances,
+          &stores.accumulated_dx, &stores.accumulated_dy, &stores.accumulated_signed}) {
+        fill_to_cap(*b, rng);
+    }
+    for (auto _ : state) {
+        PairSample sample;
+        if (mode == 0) {
+            sample.distances = s.pairwise_distances_fast(5000);
+        } else if (mode == 1) {
+            Projections pr = pairwise_projections(*s.pos, 5000, rng);
+            sample.dx = std::move(pr.dx);
+            sample.dy = std::move(pr.dy);
+        } else {
+            sample.signed_distances = pairwise_signed(*s.pos, 5000, rng);
+        }
+        stores.append_all_particles(*s.pos, mode, sample);
+        benchmark::DoNotOptimize(stores.accumulated_x.values().data());
+    }
+    state.SetLabel(mode == 0 ? "distance" : mode == 1 ? "projections" : "signed");
+}
+BENCHMARK(BM_AllParticlesDataStep)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+void BM_DensityHistogram100k(benchmark::State& state) {
+    std::mt19937_64 rng(37);
+    std::normal_distribution<double> normal(0.0, 30.0);
+    std::vector<double> values(100000);
+    for (double& v : values) v = normal(rng);
+    for (auto _ : state) {
+        DensityHistogram h = density_histogram(values, 100);
+        benchmark::DoNotOptimize(h.heights.data());
+    }
+}
+BENCHMARK(BM_DensityHistogram100k)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
