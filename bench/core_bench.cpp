@@ -3,8 +3,7 @@
 
 #include <array>
 #include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstddef>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,32 +14,36 @@
 #include "stats/samplers.h"
 #include "utils/kernels.h"
 
-// Every heap allocation of this program passes through here, so a benchmark can tell how many
-// a routine makes.
+// Every heap allocation of this program passes through malloc (operator new and the array
+// library's storage both end there), so counting its calls tells how many a routine makes.
+// glibc lets a program define malloc itself and forward to the library's own entry points.
 namespace {
 std::atomic<long long> g_allocations{0};
 }
 
-void* operator new(std::size_t size) {
+#if defined(__GLIBC__)
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+
+void* malloc(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
+    return __libc_malloc(size);
 }
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
+void* calloc(std::size_t count, std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
 }
-void operator delete(void* p) noexcept {
-    std::free(p);
+void* realloc(void* p, std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, size);
 }
-void operator delete[](void* p) noexcept {
-    std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#define STATPHYS_COUNTS_ALLOCATIONS 1
+#else
+#define STATPHYS_COUNTS_ALLOCATIONS 0
+#endif
 
 namespace {
 
@@ -68,8 +71,16 @@ System seeded_system(const char* vessel_kind, int n, const char* interaction, st
     return s;
 }
 
-// One step at N = 100 in the default rectangle with contacts on. `allocs/step` counts heap
-// allocations per step: the force result is the only one expected.
+// Heap allocations per iteration since `before`, as a benchmark counter.
+void report_allocations(benchmark::State& state, long long before) {
+    if (!STATPHYS_COUNTS_ALLOCATIONS) return;
+    state.counters["allocs/iter"] = static_cast<double>(g_allocations.load() - before) /
+                                    static_cast<double>(state.iterations());
+}
+
+// One step at N = 100 in the default rectangle with contacts on, from wherever the previous
+// steps left the particles (attraction and Morse gather them into a touching cluster). The
+// force result is the only heap allocation expected per step.
 void BM_Integrate(benchmark::State& state) {
     System s = seeded_system("rect", 100, KIND_NAMES[state.range(0)], 7);
     for (int i = 0; i < 200; ++i) s.integrate();  // leave the tidy seeding grid behind
@@ -78,9 +89,7 @@ void BM_Integrate(benchmark::State& state) {
         s.integrate();
         benchmark::DoNotOptimize(s.pos->data());
     }
-    state.counters["allocs/step"] =
-        benchmark::Counter(static_cast<double>(g_allocations.load() - before) /
-                           static_cast<double>(state.iterations()));
+    report_allocations(state, before);
     state.SetLabel(KIND_NAMES[state.range(0)]);
 }
 BENCHMARK(BM_Integrate)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
@@ -89,11 +98,13 @@ void BM_ComputeForcesKernel(benchmark::State& state) {
     const System s = seeded_system("rect", 100, "None", 11);
     const PotentialParams p;
     const int kind = static_cast<int>(state.range(0));
+    const long long before = g_allocations.load();
     for (auto _ : state) {
         ParticleArray F = compute_forces_kernel(*s.pos, kind, p.k, p.epsilon, p.sigma, p.De, p.a,
                                                 p.r0, p.rcut_lr, 1.0);
         benchmark::DoNotOptimize(F.data());
     }
+    report_allocations(state, before);
     state.SetLabel(KIND_NAMES[state.range(0)]);
 }
 BENCHMARK(BM_ComputeForcesKernel)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
@@ -103,10 +114,12 @@ void BM_Contacts(benchmark::State& state) {
     const System s = seeded_system("rect", 100, "None", 13);
     ParticleArray pos = *s.pos;
     ParticleArray vel = *s.vel;
+    const long long before = g_allocations.load();
     for (auto _ : state) {
         handle_particle_collisions(pos, vel, 3.0, 1.0);
         benchmark::DoNotOptimize(pos.data());
     }
+    report_allocations(state, before);
 }
 BENCHMARK(BM_Contacts)->Unit(benchmark::kMicrosecond);
 
