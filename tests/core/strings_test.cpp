@@ -1,9 +1,9 @@
+#include "config/strings.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
-
-#include "config/strings.h"
 
 using namespace statphys;
 
