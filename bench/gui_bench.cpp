@@ -1,0 +1,196 @@
+// Timings of the simulation page's hot paths on the offscreen platform, at the size the
+// program runs at (N = 100, a 1920 × 1080 page): the running tick, a scene replot, a
+// histogram refresh with every buffer at its cap, and one step of a drag of the N slider.
+#include <benchmark/benchmark.h>
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QSlider>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "gui/app_setup.h"
+#include "gui/widgets/simulation.h"
+
+namespace {
+
+using namespace statphys;
+
+// The offscreen platform warns at every first show that it cannot pass size hints on; that
+// line would only clutter the table.
+void quiet_platform(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
+    if (msg.contains(QLatin1String("propagateSizeHints"))) return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, ctx, msg)));
+}
+
+// One application for the whole run, made on first use; never destroyed, so that no widget
+// outlives it at exit.
+QApplication& app() {
+    static QApplication* instance = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "gui_bench";
+        static char* argv[] = {name, nullptr};
+        qInstallMessageHandler(quiet_platform);
+        auto* a = new QApplication(argc, argv);
+        setup_application(*a);
+        return a;
+    }();
+    return *instance;
+}
+
+// A page as the window shows it, laid out and painted once, with its clock stopped so that
+// only the benchmark advances it.
+std::unique_ptr<SimulationWidget> make_page(int n) {
+    app();
+    auto page = std::make_unique<SimulationWidget>(
+        nullptr, [] {}, [] { return Lang::RU; });
+    page->timer->stop();
+    page->resize(1920, 1080);
+    page->show();
+    QApplication::processEvents();
+    if (page->spin_N->value() != n) page->spin_N->setValue(n);
+    page->canvas_anim->replot(QCustomPlot::rpImmediateRefresh);
+    page->canvas_hist->replot(QCustomPlot::rpImmediateRefresh);
+    QApplication::processEvents();
+    // The clock's once-a-second refresh stays out of the tick benchmarks.
+    page->_last_hist_update = SimulationWidget::now_seconds() + 1.0e9;
+    return page;
+}
+
+// Fills every all-particles buffer to its cap with values spread like a running system's.
+void fill_to_caps(SimulationWidget& page) {
+    std::mt19937_64 rng(7);
+    std::normal_distribution<double> spread(0.0, 50.0);
+    std::vector<double> values(page.max_accumulated_points());
+    auto fill = [&](BoundedSeries& s) {
+        for (double& v : values) v = spread(rng);
+        s.append(values);
+    };
+    HistogramStores& st = page.stores;
+    for (BoundedSeries* s : {&st.accumulated_x, &st.accumulated_y, &st.accumulated_distances,
+                             &st.accumulated_dx, &st.accumulated_dy, &st.accumulated_signed})
+        fill(*s);
+}
+
+// One running tick at N = 100 without the paint: integrate, move and restyle the circles,
+// and the repaint request (a posted event, never delivered here).
+void BM_GuiRunningTick(benchmark::State& state) {
+    auto page = make_page(100);
+    for (auto _ : state) page->_on_timer();
+    state.counters["N"] = page->system->n();
+}
+BENCHMARK(BM_GuiRunningTick)->Unit(benchmark::kMicrosecond);
+
+// The same with a selected pair, whose line is made anew and repainted on every tick.
+void BM_GuiRunningTickPairShown(benchmark::State& state) {
+    auto page = make_page(100);
+    page->_toggle_particle_selection();
+    page->selected_particles = {3, 42};
+    page->_redraw_particles();
+    for (auto _ : state) page->_on_timer();
+    if (!page->distance_line()) state.SkipWithError("no pair line");
+}
+BENCHMARK(BM_GuiRunningTickPairShown)->Unit(benchmark::kMicrosecond);
+
+// The two halves of the tick, to see where its time goes.
+void BM_GuiTickIntegrateOnly(benchmark::State& state) {
+    auto page = make_page(100);
+    for (auto _ : state) page->system->integrate();
+}
+BENCHMARK(BM_GuiTickIntegrateOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_GuiTickRedrawOnly(benchmark::State& state) {
+    auto page = make_page(100);
+    for (auto _ : state) {
+        // Nudge every particle so that each redraw really moves its circle.
+        page->system->pos->col(0).array() += 1e-9;
+        page->_redraw_particles();
+    }
+}
+BENCHMARK(BM_GuiTickRedrawOnly)->Unit(benchmark::kMicrosecond);
+
+// One paint of the scene with 100 circles (and the outline) into the offscreen backing
+// store, the particles moved by one tick before each.
+void BM_GuiSceneReplot(benchmark::State& state) {
+    auto page = make_page(100);
+    for (auto _ : state) {
+        state.PauseTiming();
+        page->system->integrate();
+        page->_redraw_particles();
+        state.ResumeTiming();
+        page->canvas_anim->replot(QCustomPlot::rpImmediateRefresh);
+    }
+    state.counters["circles"] = double(page->particle_circles().size());
+    state.counters["width_px"] = page->canvas_anim->width();
+    state.counters["height_px"] = page->canvas_anim->height();
+}
+BENCHMARK(BM_GuiSceneReplot)->Unit(benchmark::kMicrosecond);
+
+// One histogram refresh with every buffer at its cap, in display mode `range(0)`: the
+// sample of N = 100 (appended, so the buffers slide), binning of the whole stores, and the
+// paint of the three plotting areas.
+void BM_GuiHistogramRefreshAtCaps(benchmark::State& state) {
+    auto page = make_page(100);
+    while (page->distance_display_mode != state.range(0)) page->_switch_display_mode();
+    fill_to_caps(*page);
+    for (auto _ : state) {
+        page->_update_histograms();
+        page->canvas_hist->replot(QCustomPlot::rpImmediateRefresh);
+    }
+    state.counters["x_values"] = double(page->accumulated_x().size());
+}
+BENCHMARK(BM_GuiHistogramRefreshAtCaps)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The refresh's two halves at the caps (mode 1, the largest): sampling and binning with the
+// bars' data set, then the paint alone.
+void BM_GuiHistogramDataAtCaps(benchmark::State& state) {
+    auto page = make_page(100);
+    page->_switch_display_mode();
+    fill_to_caps(*page);
+    for (auto _ : state) page->_update_histograms();
+}
+BENCHMARK(BM_GuiHistogramDataAtCaps)->Unit(benchmark::kMillisecond);
+
+void BM_GuiHistogramPaintOnly(benchmark::State& state) {
+    auto page = make_page(100);
+    page->_switch_display_mode();
+    fill_to_caps(*page);
+    page->_update_histograms();
+    for (auto _ : state) page->canvas_hist->replot(QCustomPlot::rpImmediateRefresh);
+}
+BENCHMARK(BM_GuiHistogramPaintOnly)->Unit(benchmark::kMillisecond);
+
+// A drag of the N slider from 1 to 100, one slider step per iteration: each step rebuilds
+// the system (seeding, new circles, outline). The iteration count covers whole drags, so the
+// time per iteration is the mean cost of a step over the drag; the step back from 100 to 1
+// that starts each drag is one of them.
+void BM_GuiNSliderDragStep(benchmark::State& state) {
+    auto page = make_page(1);
+    int n = 1;
+    for (auto _ : state) {
+        n = n == 100 ? 1 : n + 1;
+        page->spin_N->setValue(n);
+    }
+    state.counters["N_end"] = page->system->n();
+}
+BENCHMARK(BM_GuiNSliderDragStep)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+// What a drag costs once the clock runs between the steps: every rebuild makes the next tick
+// refresh the histograms, here with the buffers at their caps.
+void BM_GuiNSliderDragStepWithTick(benchmark::State& state) {
+    auto page = make_page(1);
+    fill_to_caps(*page);
+    int n = 1;
+    for (auto _ : state) {
+        n = n == 100 ? 1 : n + 1;
+        page->spin_N->setValue(n);
+        page->_on_timer();
+    }
+}
+BENCHMARK(BM_GuiNSliderDragStepWithTick)->Iterations(500)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
