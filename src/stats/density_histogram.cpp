@@ -1,6 +1,7 @@
 #include "stats/density_histogram.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,15 +12,31 @@ DensityHistogram density_histogram(std::span<const double> values, int bins) {
     DensityHistogram h;
     if (bins <= 0) return h;
     // Infinite or NaN values have no place on a finite axis; they are left out of the count.
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -std::numeric_limits<double>::infinity();
-    std::size_t finite = 0;
-    for (double v : values) {
-        if (!std::isfinite(v)) continue;
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-        ++finite;
+    // Four running minima and maxima keep the scan from waiting on one chain of comparisons.
+    constexpr double BIG = std::numeric_limits<double>::max();
+    std::array<double, 4> lows{BIG, BIG, BIG, BIG}, highs{-BIG, -BIG, -BIG, -BIG};
+    std::array<std::size_t, 4> counted{};
+    const std::size_t size = values.size();
+    std::size_t k = 0;
+    for (; k + 4 <= size; k += 4) {
+        for (std::size_t t = 0; t < 4; ++t) {
+            const double v = values[k + t];
+            const bool ok = std::abs(v) <= BIG;  // false for ±inf and NaN
+            lows[t] = ok && v < lows[t] ? v : lows[t];
+            highs[t] = ok && v > highs[t] ? v : highs[t];
+            counted[t] += ok;
+        }
     }
+    for (; k < size; ++k) {
+        const double v = values[k];
+        const bool ok = std::abs(v) <= BIG;
+        lows[0] = ok && v < lows[0] ? v : lows[0];
+        highs[0] = ok && v > highs[0] ? v : highs[0];
+        counted[0] += ok;
+    }
+    const double lo = std::min(std::min(lows[0], lows[1]), std::min(lows[2], lows[3]));
+    const double hi = std::max(std::max(highs[0], highs[1]), std::max(highs[2], highs[3]));
+    const std::size_t finite = counted[0] + counted[1] + counted[2] + counted[3];
     if (finite == 0) return h;
     const double n = static_cast<double>(finite);
     if (lo == hi) {

@@ -16,11 +16,11 @@ namespace {
 template <typename Take>
 std::size_t sample_ordered_pairs(const ParticleArray& pos, std::size_t max_pairs,
                                  std::mt19937_64& rng, Take take) {
-    PairDraw draw(pos.rows());
+    PairDraw draw(pos.rows(), rng);
     const double* xy = pos.data();
     std::size_t taken = 0;
     for (std::size_t attempt = 0; attempt < 2 * max_pairs && taken < max_pairs; ++attempt) {
-        const auto [i, j] = draw(rng);
+        const auto [i, j] = draw();
         if (i == j) continue;
         take(taken++, xy[2 * j] - xy[2 * i], xy[2 * j + 1] - xy[2 * i + 1]);
     }

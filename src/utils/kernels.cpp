@@ -471,10 +471,10 @@ std::vector<double> pairwise_distances_kernel(const ParticleArray& pos, int max_
     }
     const std::int64_t cap = std::max(max_pairs, 0);
     std::vector<double> out(static_cast<std::size_t>(cap));
-    PairDraw draw(n);
+    PairDraw draw(n, rng);
     std::int64_t taken = 0;
     for (std::int64_t attempt = 0; attempt < 2 * cap && taken < cap; ++attempt) {
-        const auto [i, j] = draw(rng);
+        const auto [i, j] = draw();
         if (!(i < j)) continue;
         const double dx = xy[2 * j] - xy[2 * i];
         const double dy = xy[2 * j + 1] - xy[2 * i + 1];

@@ -178,42 +178,47 @@ TEST(SignedSampler, HundredParticlesGiveMaxPairsValuesOfPairDistance) {
 
 TEST(PairDraw, IndicesAreUniform) {
     for (Eigen::Index n : {2, 3, 100, 70000}) {
-        PairDraw draw(n);
         std::mt19937_64 rng(13);
+        PairDraw draw(n, rng);
         const int draws = 400000;
         const int buckets = 10;
         std::vector<int> first(buckets), second(buckets);
         int same = 0;
         for (int k = 0; k < draws; ++k) {
-            const auto [i, j] = draw(rng);
+            const auto [i, j] = draw();
             ASSERT_TRUE(i >= 0 && i < n && j >= 0 && j < n);
             ++first[i * buckets / n];
             ++second[j * buckets / n];
             same += i == j;
         }
-        // Each bucket holds its share of the index values, and gets that share of the draws.
+        // Each bucket holds its share of the index values, and gets that share of the draws
+        // (within five standard deviations).
         for (int b = 0; b < buckets; ++b) {
             int values = 0;
             for (Eigen::Index v = 0; v < n; ++v) values += (v * buckets / n) == b;
-            const double expected = static_cast<double>(draws) * values / n;
-            EXPECT_NEAR(first[b], expected, 0.02 * draws / buckets) << n << " " << b;
-            EXPECT_NEAR(second[b], expected, 0.02 * draws / buckets) << n << " " << b;
+            const double share = static_cast<double>(values) / static_cast<double>(n);
+            const double expected = draws * share;
+            const double tolerance = 5 * std::sqrt(draws * share * (1 - share)) + 1;
+            EXPECT_NEAR(first[b], expected, tolerance) << n << " " << b;
+            EXPECT_NEAR(second[b], expected, tolerance) << n << " " << b;
         }
-        EXPECT_NEAR(same, static_cast<double>(draws) / n, 0.05 * draws / n + 50) << n;
+        const double p_same = 1.0 / static_cast<double>(n);
+        EXPECT_NEAR(same, draws * p_same, 5 * std::sqrt(draws * p_same * (1 - p_same)) + 1) << n;
     }
 }
 
 TEST(PairDraw, FirstAndSecondIndexAreIndependent) {
-    PairDraw draw(3);
     std::mt19937_64 rng(14);
+    PairDraw draw(3, rng);
     int joint[3][3] = {};
     const int draws = 90000;
     for (int k = 0; k < draws; ++k) {
-        const auto [i, j] = draw(rng);
+        const auto [i, j] = draw();
         ++joint[i][j];
     }
     for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(joint[i][j], draws / 9.0, 400) << i << j;
+        // Five standard deviations of a cell with probability 1/9.
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(joint[i][j], draws / 9.0, 5 * 94.3) << i << j;
     }
 }
 
