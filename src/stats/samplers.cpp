@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "utils/packed_math.h"
 #include "utils/pair_draw.h"
 
 namespace statphys {
@@ -54,12 +55,7 @@ std::vector<double> pairwise_signed(const ParticleArray& pos, int max_pairs, std
     std::array<double, BLOCK> dxs, dys;
     std::size_t done = 0;
     const auto flush = [&](std::size_t upto) {
-        const auto m = static_cast<Eigen::Index>(upto - done);
-        const Eigen::Map<const Eigen::ArrayXd> dx(dxs.data(), m), dy(dys.data(), m);
-        Eigen::Map<Eigen::ArrayXd> dst(out.data() + done, m);
-        dst = (dx * dx + dy * dy).sqrt();
-        // Δx = 0 counts as positive.
-        dst = (dx >= 0.0).select(dst, -dst);
+        signed_lengths(dxs.data(), dys.data(), out.data() + done, upto - done);
         done = upto;
     };
     const std::size_t taken =

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "utils/packed_math.h"
 #include "utils/pair_draw.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -19,13 +20,6 @@ namespace {
 // every pair (no fused multiply-add), so they give bit-identical results.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define STATPHYS_HAVE_AVX2_PATH 1
-bool cpu_has_avx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
 #else
 #define STATPHYS_HAVE_AVX2_PATH 0
 #endif
@@ -465,8 +459,7 @@ std::vector<double> pairwise_distances_kernel(const ParticleArray& pos, int max_
             }
         }
         // One packed square-root pass over the whole result.
-        Eigen::Map<Eigen::ArrayXd> all(out.data(), static_cast<Eigen::Index>(out.size()));
-        all = all.sqrt();
+        sqrt_in_place(out.data(), out.size());
         return out;
     }
     const std::int64_t cap = std::max(max_pairs, 0);

@@ -10,6 +10,7 @@
 #include "physics/particle_system.h"
 #include "test_support.h"
 #include "utils/kernels.h"
+#include "utils/packed_math.h"
 #include "utils/pair_draw.h"
 
 using namespace statphys;
@@ -219,6 +220,30 @@ TEST(PairDraw, FirstAndSecondIndexAreIndependent) {
     for (int i = 0; i < 3; ++i) {
         // Five standard deviations of a cell with probability 1/9.
         for (int j = 0; j < 3; ++j) EXPECT_NEAR(joint[i][j], draws / 9.0, 5 * 94.3) << i << j;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PackedMath, SignedLengthsAndRootsAtEveryTailLength) {
+    // Lengths around the packed width of four, so both the packed part and the tail run.
+    for (std::size_t n = 0; n <= 9; ++n) {
+        std::vector<double> dx(n), dy(n), out(n, 99.0), sq(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            dx[k] = (k % 3 == 0) ? -3.0 * k : (k % 3 == 1 ? 0.0 : 3.0);
+            dy[k] = 4.0 + k;
+            sq[k] = dx[k] * dx[k] + dy[k] * dy[k];
+        }
+        if (n > 1) dx[1] = -0.0;  // a negative zero is still Δx = 0: positive
+        signed_lengths(dx.data(), dy.data(), out.data(), n);
+        sqrt_in_place(sq.data(), n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const double r = std::hypot(dx[k], dy[k]);
+            EXPECT_NEAR(sq[k], r, 1e-12 * r) << n << " " << k;
+            EXPECT_NEAR(out[k], dx[k] < 0.0 ? -r : r, 1e-12 * r) << n << " " << k;
+        }
     }
 }
 
