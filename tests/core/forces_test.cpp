@@ -85,6 +85,19 @@ PotentialParams with(double PotentialParams::*field, double value) {
     return p;
 }
 
+PotentialParams stiff_deep_morse() {
+    PotentialParams p;
+    p.a = 5.0;
+    p.r0 = 20.0;
+    return p;
+}
+
+PotentialParams soft_morse() {
+    PotentialParams p;
+    p.a = 0.01;
+    return p;
+}
+
 class PairMagnitude : public testing::TestWithParam<MagnitudeCase> {};
 
 TEST_P(PairMagnitude, FollowsTheFormula) {
@@ -119,6 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
         MagnitudeCase{"Morse at r0 + 5/a still acts", 4, defaults(), 12.5,
                       morse(20, 0.5, 2.5, 12.5)},
         MagnitudeCase{"Morse past r0 + 5/a", 4, defaults(), 12.5001, 0.0},
+        MagnitudeCase{"Morse with a large exponent", 4, stiff_deep_morse(), 2.0,
+                      morse(20, 5.0, 20.0, 2.0)},
+        MagnitudeCase{"Morse far out on a soft well", 4, soft_morse(), 300.0,
+                      morse(20, 0.01, 2.5, 300.0)},
         // rmin = max(0.1σ, 0.001) = 1.5 applies to Morse too: evaluated at 1.5, along d/1.5.
         MagnitudeCase{"Morse below rmin", 4, defaults(), 1.0, morse(20, 0.5, 2.5, 1.5) / 1.5},
         // σ = 1: rmin 0.1; 0.01 apart gives k/0.1² along a vector of length 0.1.
