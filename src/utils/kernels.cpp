@@ -61,22 +61,39 @@ inline bool pair_scale(double r2, const ForceParams& p, double& scale) {
     return true;
 }
 
-// Pairs (i, j), j > i, in ascending order, each adding ±scale·d to the two rows; the sums of
-// each row are built in that order too. fx, fy hold the rows' forces (zero on entry).
+// Pairs (i, j), j > i, in ascending order, each adding +scale·d to row j and −scale·d to row i.
+// Row j receives its terms one by one in pair order. Row i's own terms (from its later
+// partners) are summed in four interleaved partial sums, partner j going to sum
+// (j − i − 1) mod 4, over the partners in whole groups of four, and the rest one by one: the
+// order that lets the packed path keep four independent sums instead of one long chain of
+// additions. It differs from strictly sequential summation by rounding only. fx, fy hold the
+// rows' forces (zero on entry).
 template <int Kind>
 void pair_forces_scalar(const double* xs, const double* ys, Eigen::Index n, Eigen::Index xstride,
                         double* fx, double* fy, Eigen::Index fstride, const ForceParams& p) {
+    const auto add_pair = [&](Eigen::Index j, double xi, double yi, double& sx, double& sy) {
+        const double dx = xs[j * xstride] - xi;
+        const double dy = ys[j * xstride] - yi;
+        double scale;
+        if (!pair_scale<Kind>(dx * dx + dy * dy, p, scale)) return;
+        const double gx = scale * dx, gy = scale * dy;
+        fx[j * fstride] += gx;
+        fy[j * fstride] += gy;
+        sx += gx;
+        sy += gy;
+    };
     for (Eigen::Index i = 0; i < n; ++i) {
         const double xi = xs[i * xstride], yi = ys[i * xstride];
-        double fxi = fx[i * fstride], fyi = fy[i * fstride];
-        for (Eigen::Index j = i + 1; j < n; ++j) {
-            const double dx = xs[j * xstride] - xi;
-            const double dy = ys[j * xstride] - yi;
-            double scale;
-            if (!pair_scale<Kind>(dx * dx + dy * dy, p, scale)) continue;
-            const double gx = scale * dx, gy = scale * dy;
-            fx[j * fstride] += gx;
-            fy[j * fstride] += gy;
+        double sx[4] = {0.0, 0.0, 0.0, 0.0}, sy[4] = {0.0, 0.0, 0.0, 0.0};
+        Eigen::Index j = i + 1;
+        for (; j + 3 < n; j += 4) {
+            for (int t = 0; t < 4; ++t) add_pair(j + t, xi, yi, sx[t], sy[t]);
+        }
+        double fxi = fx[i * fstride] - ((sx[0] + sx[1]) + (sx[2] + sx[3]));
+        double fyi = fy[i * fstride] - ((sy[0] + sy[1]) + (sy[2] + sy[3]));
+        for (; j < n; ++j) {
+            double gx = 0.0, gy = 0.0;
+            add_pair(j, xi, yi, gx, gy);
             fxi -= gx;
             fyi -= gy;
         }
@@ -114,7 +131,7 @@ __attribute__((target("avx2"))) inline __m256d magnitude_avx(__m256d r, __m256d 
     }
 }
 
-// The same pairs in the same order as pair_forces_scalar, four partners j at a time over
+// The same pairs, sums and order as pair_forces_scalar, four partners j at a time over
 // coordinate copies xs, ys. A block with no partner inside the cutoff is skipped whole.
 template <int Kind>
 __attribute__((target("avx2"))) void pair_forces_avx2(const double* xs, const double* ys,
@@ -124,11 +141,12 @@ __attribute__((target("avx2"))) void pair_forces_avx2(const double* xs, const do
     const __m256d r2_floor = _mm256_set1_pd(1e-14);
     const __m256d rmin = _mm256_set1_pd(p.rmin);
     const __m256d one = _mm256_set1_pd(1.0);
-    alignas(32) double gx[4], gy[4];
+    alignas(32) double sx[4], sy[4];
     for (Eigen::Index i = 0; i < n; ++i) {
         const double xi = xs[i], yi = ys[i];
         double fxi = fx[i], fyi = fy[i];
         const __m256d vxi = _mm256_set1_pd(xi), vyi = _mm256_set1_pd(yi);
+        __m256d acc_x = _mm256_setzero_pd(), acc_y = _mm256_setzero_pd();
         Eigen::Index j = i + 1;
         for (; j + 3 < n; j += 4) {
             const __m256d dx = _mm256_sub_pd(_mm256_loadu_pd(xs + j), vxi);
@@ -146,13 +164,13 @@ __attribute__((target("avx2"))) void pair_forces_avx2(const double* xs, const do
             const __m256d gyv = _mm256_and_pd(inside, _mm256_mul_pd(scale, dy));
             _mm256_storeu_pd(fx + j, _mm256_add_pd(_mm256_loadu_pd(fx + j), gxv));
             _mm256_storeu_pd(fy + j, _mm256_add_pd(_mm256_loadu_pd(fy + j), gyv));
-            _mm256_store_pd(gx, gxv);
-            _mm256_store_pd(gy, gyv);
-            for (int t = 0; t < 4; ++t) {
-                fxi -= gx[t];
-                fyi -= gy[t];
-            }
+            acc_x = _mm256_add_pd(acc_x, gxv);
+            acc_y = _mm256_add_pd(acc_y, gyv);
         }
+        _mm256_store_pd(sx, acc_x);
+        _mm256_store_pd(sy, acc_y);
+        fxi -= (sx[0] + sx[1]) + (sx[2] + sx[3]);
+        fyi -= (sy[0] + sy[1]) + (sy[2] + sy[3]);
         for (; j < n; ++j) {
             const double dx = xs[j] - xi;
             const double dy = ys[j] - yi;
