@@ -202,6 +202,13 @@ class Session {
         const double py = std::clamp(yaxis()->coordToPixel(y), -1.0, 1.0e5);
         return QPoint(qRound(px), qRound(py));
     }
+    static QString rect_text(const QRect& r) {
+        return QString("[%1,%2 .. %3,%4]")
+            .arg(r.left())
+            .arg(r.top())
+            .arg(r.right())
+            .arg(r.bottom());
+    }
     bool in_widget(QPoint p) const { return page->canvas_anim->rect().contains(p); }
 
     // ------------------------------------------------------------ checks
@@ -360,6 +367,9 @@ class Session {
     // A press (and release) at `px`, with what the rules promise for it checked against the
     // state before the press.
     void press(QPoint px, Qt::MouseButton button, const std::string& what) {
+        // QTest reads the null point as "the widget's centre"; the corner pixel next to it is
+        // as far outside the plot.
+        if (px.isNull()) px = QPoint(1, 0);
         const char* bname = button == Qt::LeftButton    ? "left"
                             : button == Qt::RightButton ? "right"
                                                         : "middle";
@@ -412,7 +422,14 @@ class Session {
             if (store_sizes() != stores) return "a press changed the histogram data";
             if (!inside) {
                 if (p.poly_points != old_points || p.draw_mode != old_draw_mode)
-                    return "a press outside the plot changed the drawing";
+                    return QString(
+                               "a press outside the plot %1 changed the drawing: %2 -> %3 "
+                               "points, drawing %4 -> %5")
+                        .arg(rect_text(plot_rect()))
+                        .arg(old_points.size())
+                        .arg(p.poly_points.size())
+                        .arg(old_draw_mode)
+                        .arg(p.draw_mode);
                 if (p.selected_particles != sel)
                     return "a press outside the plot changed the selection";
                 return {};
