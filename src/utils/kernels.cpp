@@ -1,8 +1,11 @@
 #include "utils/kernels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 
 #include "utils/packed_math.h"
 #include "utils/pair_draw.h"
@@ -29,6 +32,46 @@ struct ForceParams {
     double rcut2, rmin;
 };
 
+// e^x for the Morse force, written out so that the packed version can repeat it operation for
+// operation: x = n·ln 2 + t with |t| ≤ ln 2 / 2 (ln 2 in two parts, so that n·ln 2 is exact
+// enough), e^t by its Taylor series to t¹³ (truncation below 1e-17), scaled by 2ⁿ. Within a
+// few units in the last place of the exact value.
+namespace exp_parts {
+constexpr double LOG2E = 1.4426950408889634074;
+constexpr double LN2_HI = 6.93145751953125e-1;
+constexpr double LN2_LO = 1.42860682030941723212e-6;
+// Past these ends 2ⁿ would leave the normal range; the result is then +inf or 0, where the
+// force, ∝ e·(1 − e), has overflowed or vanished anyway.
+constexpr double MAX_ARG = 709.0;
+constexpr double MIN_ARG = -708.0;
+constexpr double TAYLOR[] = {1.0 / 6227020800.0,
+                             1.0 / 479001600.0,
+                             1.0 / 39916800.0,
+                             1.0 / 3628800.0,
+                             1.0 / 362880.0,
+                             1.0 / 40320.0,
+                             1.0 / 5040.0,
+                             1.0 / 720.0,
+                             1.0 / 120.0,
+                             1.0 / 24.0,
+                             1.0 / 6.0,
+                             0.5,
+                             1.0,
+                             1.0};
+}  // namespace exp_parts
+
+inline double exp_morse(double x) {
+    using namespace exp_parts;
+    if (!(x <= MAX_ARG)) return x > MAX_ARG ? std::numeric_limits<double>::infinity() : x;
+    if (x < MIN_ARG) return 0.0;
+    const double n = std::nearbyint(x * LOG2E);
+    const double t = (x - n * LN2_HI) - n * LN2_LO;
+    double poly = TAYLOR[0];
+    for (std::size_t k = 1; k < std::size(TAYLOR); ++k) poly = poly * t + TAYLOR[k];
+    const auto bits = static_cast<std::uint64_t>(static_cast<std::int64_t>(n) + 1023) << 52;
+    return poly * std::bit_cast<double>(bits);
+}
+
 // Force magnitude at the limited distance r (inv = 1 / r); positive pushes the pair apart.
 template <int Kind>
 inline double magnitude(double r, double inv, const ForceParams& p) {
@@ -42,12 +85,12 @@ inline double magnitude(double r, double inv, const ForceParams& p) {
         const double s6 = s2 * s2 * s2;
         return 24.0 * p.epsilon * (2.0 * (s6 * s6) - s6) * inv;
     } else {
-        const double e = std::exp(-p.a * (r - p.r0));
+        const double e = exp_morse(-p.a * (r - p.r0));
         return -2.0 * p.De * p.a * e * (1.0 - e);
     }
 }
 
-// The force on j from i divided by the true offset d = p_j − p_i, or 0 beyond the cutoff.
+// The force on j from i divided by the true offset d = p_j − p_i, or false beyond the cutoff.
 // A pair closer than rmin is evaluated at rmin but keeps its true offset, so d/r is shorter
 // than a unit vector and coincident particles exert nothing.
 template <int Kind>
@@ -61,39 +104,68 @@ inline bool pair_scale(double r2, const ForceParams& p, double& scale) {
     return true;
 }
 
-// Pairs (i, j), j > i, in ascending order, each adding +scale·d to row j and −scale·d to row i.
-// Row j receives its terms one by one in pair order. Row i's own terms (from its later
-// partners) are summed in four interleaved partial sums, partner j going to sum
-// (j − i − 1) mod 4, over the partners in whole groups of four, and the rest one by one: the
-// order that lets the packed path keep four independent sums instead of one long chain of
-// additions. It differs from strictly sequential summation by rounding only. fx, fy hold the
-// rows' forces (zero on entry).
+// How a row's own terms are summed. Pairs are always visited in the order (i, j), j > i, each
+// adding +scale·d to row j (so row j gets its terms one by one in pair order) and −scale·d to
+// row i. Row i's terms go into four interleaved partial sums, which are added up and
+// subtracted at once, followed by the remaining terms one by one; that lets the packed path
+// work on four pairs at a time with four independent sums instead of one long chain of
+// additions, and differs from strictly sequential summation by rounding only. Which terms
+// share a sum depends on the kind:
+//  - by position (the long-range kinds 1 and 2, where most partners are near): partner
+//    i+1+m goes to sum m mod 4, for the partners in whole groups of four from i+1; the last
+//    (n−1−i) mod 4 partners are the remainder.
+//  - by rank among the near partners (Lennard-Jones and Morse, where most partners lie beyond
+//    the cutoff, scattered among the near ones): the near partners are numbered 0, 1, 2, … in
+//    order, number c goes to sum c mod 4 up to the largest multiple of four, the rest are the
+//    remainder. The packed path lists the near partners first, without branching on each
+//    block of four, whose outcome no predictor could learn.
+template <int Kind>
+constexpr bool SUM_BY_RANK = (Kind == 3 || Kind == 4);
+
 template <int Kind>
 void pair_forces_scalar(const double* xs, const double* ys, Eigen::Index n, Eigen::Index xstride,
                         double* fx, double* fy, Eigen::Index fstride, const ForceParams& p) {
-    const auto add_pair = [&](Eigen::Index j, double xi, double yi, double& sx, double& sy) {
-        const double dx = xs[j * xstride] - xi;
-        const double dy = ys[j * xstride] - yi;
-        double scale;
-        if (!pair_scale<Kind>(dx * dx + dy * dy, p, scale)) return;
-        const double gx = scale * dx, gy = scale * dy;
-        fx[j * fstride] += gx;
-        fy[j * fstride] += gy;
-        sx += gx;
-        sy += gy;
-    };
     for (Eigen::Index i = 0; i < n; ++i) {
         const double xi = xs[i * xstride], yi = ys[i * xstride];
+        // One pair: adds the term to row j and hands it back; false beyond the cutoff.
+        const auto pair = [&](Eigen::Index j, double& gx, double& gy) {
+            const double dx = xs[j * xstride] - xi;
+            const double dy = ys[j * xstride] - yi;
+            double scale;
+            if (!pair_scale<Kind>(dx * dx + dy * dy, p, scale)) return false;
+            gx = scale * dx;
+            gy = scale * dy;
+            fx[j * fstride] += gx;
+            fy[j * fstride] += gy;
+            return true;
+        };
+        Eigen::Index grouped;  // partners (by position) or near partners (by rank) in groups
+        if constexpr (SUM_BY_RANK<Kind>) {
+            Eigen::Index near = 0;
+            for (Eigen::Index j = i + 1; j < n; ++j) {
+                const double dx = xs[j * xstride] - xi, dy = ys[j * xstride] - yi;
+                near += !(dx * dx + dy * dy > p.rcut2);
+            }
+            grouped = near - near % 4;
+        } else {
+            grouped = (n - 1 - i) - (n - 1 - i) % 4;
+        }
         double sx[4] = {0.0, 0.0, 0.0, 0.0}, sy[4] = {0.0, 0.0, 0.0, 0.0};
         Eigen::Index j = i + 1;
-        for (; j + 3 < n; j += 4) {
-            for (int t = 0; t < 4; ++t) add_pair(j + t, xi, yi, sx[t], sy[t]);
+        for (Eigen::Index c = 0; c < grouped; ++j) {
+            double gx, gy;
+            const bool near = pair(j, gx, gy);
+            if (near) {
+                sx[c % 4] += gx;
+                sy[c % 4] += gy;
+            }
+            if (near || !SUM_BY_RANK<Kind>) ++c;
         }
         double fxi = fx[i * fstride] - ((sx[0] + sx[1]) + (sx[2] + sx[3]));
         double fyi = fy[i * fstride] - ((sy[0] + sy[1]) + (sy[2] + sy[3]));
         for (; j < n; ++j) {
-            double gx = 0.0, gy = 0.0;
-            add_pair(j, xi, yi, gx, gy);
+            double gx, gy;
+            if (!pair(j, gx, gy)) continue;
             fxi -= gx;
             fyi -= gy;
         }
@@ -106,9 +178,37 @@ void pair_forces_scalar(const double* xs, const double* ys, Eigen::Index n, Eige
 // Larger systems take the scalar path; the program itself never has more than 100 particles.
 constexpr Eigen::Index AVX_MAX_N = 1024;
 
+// exp_morse, four at a time, with the same operations in the same order.
+__attribute__((target("avx2"))) inline __m256d exp_morse_avx2(__m256d x) {
+    using namespace exp_parts;
+    const __m256d n = _mm256_round_pd(_mm256_mul_pd(x, _mm256_set1_pd(LOG2E)),
+                                      _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256d t = _mm256_sub_pd(_mm256_sub_pd(x, _mm256_mul_pd(n, _mm256_set1_pd(LN2_HI))),
+                                    _mm256_mul_pd(n, _mm256_set1_pd(LN2_LO)));
+    __m256d poly = _mm256_set1_pd(TAYLOR[0]);
+    for (std::size_t k = 1; k < std::size(TAYLOR); ++k) {
+        poly = _mm256_add_pd(_mm256_mul_pd(poly, t), _mm256_set1_pd(TAYLOR[k]));
+    }
+    // 2ⁿ from its exponent bits; lanes outside the range are replaced below, so a wild n in
+    // them does no harm.
+    const __m256d n_safe =
+        _mm256_max_pd(_mm256_min_pd(n, _mm256_set1_pd(1023.0)), _mm256_set1_pd(-1022.0));
+    const __m256i n64 = _mm256_cvtepi32_epi64(_mm256_cvtpd_epi32(n_safe));
+    const __m256d two_n =
+        _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_add_epi64(n64, _mm256_set1_epi64x(1023)), 52));
+    __m256d result = _mm256_mul_pd(poly, two_n);
+    const __m256d too_small = _mm256_cmp_pd(x, _mm256_set1_pd(MIN_ARG), _CMP_LT_OQ);
+    const __m256d too_large = _mm256_cmp_pd(x, _mm256_set1_pd(MAX_ARG), _CMP_GT_OQ);
+    const __m256d not_a_number = _mm256_cmp_pd(x, x, _CMP_UNORD_Q);
+    result = _mm256_andnot_pd(too_small, result);
+    result = _mm256_blendv_pd(result, _mm256_set1_pd(std::numeric_limits<double>::infinity()),
+                              too_large);
+    return _mm256_blendv_pd(result, x, not_a_number);
+}
+
 template <int Kind>
 __attribute__((target("avx2"))) inline __m256d magnitude_avx(__m256d r, __m256d inv,
-                                                             const ForceParams& p, int lanes) {
+                                                             const ForceParams& p) {
     if constexpr (Kind == 1 || Kind == 2) {
         const __m256d k = _mm256_set1_pd(Kind == 1 ? p.k : -p.k);
         return _mm256_mul_pd(_mm256_mul_pd(k, inv), inv);
@@ -121,66 +221,139 @@ __attribute__((target("avx2"))) inline __m256d magnitude_avx(__m256d r, __m256d 
             _mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(2.0), _mm256_mul_pd(s6, s6)), s6);
         return _mm256_mul_pd(_mm256_mul_pd(c, bracket), inv);
     } else {
-        // No vector exponential in the instruction set: the pairs inside the cutoff go one by
-        // one.
-        alignas(32) double rl[4], il[4], out[4];
-        _mm256_store_pd(rl, r);
-        _mm256_store_pd(il, inv);
-        for (int t = 0; t < 4; ++t) out[t] = (lanes >> t) & 1 ? magnitude<4>(rl[t], il[t], p) : 0.0;
-        return _mm256_load_pd(out);
+        const __m256d arg =
+            _mm256_mul_pd(_mm256_set1_pd(-p.a), _mm256_sub_pd(r, _mm256_set1_pd(p.r0)));
+        const __m256d e = exp_morse_avx2(arg);
+        const __m256d c = _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(-2.0), _mm256_set1_pd(p.De)),
+                                        _mm256_set1_pd(p.a));
+        return _mm256_mul_pd(_mm256_mul_pd(c, e), _mm256_sub_pd(_mm256_set1_pd(1.0), e));
     }
 }
 
-// The same pairs, sums and order as pair_forces_scalar, four partners j at a time over
-// coordinate copies xs, ys. A block with no partner inside the cutoff is skipped whole.
+// The terms g = scale·d of four pairs with offsets (dx, dy), as pair_scale computes them, the
+// cutoff left to the caller.
+template <int Kind>
+__attribute__((target("avx2"))) inline void pair_terms_avx2(const ForceParams& p, __m256d dx,
+                                                            __m256d dy, __m256d& gx, __m256d& gy) {
+    const __m256d r2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+    // max_pd returns its second operand on NaN and on ties, as the scalar clamps do.
+    const __m256d r = _mm256_max_pd(_mm256_set1_pd(p.rmin),
+                                    _mm256_sqrt_pd(_mm256_max_pd(_mm256_set1_pd(1e-14), r2)));
+    const __m256d inv = _mm256_div_pd(_mm256_set1_pd(1.0), r);
+    const __m256d scale = _mm256_mul_pd(magnitude_avx<Kind>(r, inv, p), inv);
+    gx = _mm256_mul_pd(scale, dx);
+    gy = _mm256_mul_pd(scale, dy);
+}
+
+// The same pairs, sums and order as pair_forces_scalar, over coordinate copies xs, ys.
 template <int Kind>
 __attribute__((target("avx2"))) void pair_forces_avx2(const double* xs, const double* ys,
                                                       Eigen::Index n, double* fx, double* fy,
                                                       const ForceParams& p) {
     const __m256d rcut2 = _mm256_set1_pd(p.rcut2);
-    const __m256d r2_floor = _mm256_set1_pd(1e-14);
-    const __m256d rmin = _mm256_set1_pd(p.rmin);
-    const __m256d one = _mm256_set1_pd(1.0);
-    alignas(32) double sx[4], sy[4];
+    alignas(32) double sx[4], sy[4], gx[4], gy[4];
+    std::int32_t near[AVX_MAX_N];
     for (Eigen::Index i = 0; i < n; ++i) {
         const double xi = xs[i], yi = ys[i];
-        double fxi = fx[i], fyi = fy[i];
         const __m256d vxi = _mm256_set1_pd(xi), vyi = _mm256_set1_pd(yi);
         __m256d acc_x = _mm256_setzero_pd(), acc_y = _mm256_setzero_pd();
-        Eigen::Index j = i + 1;
-        for (; j + 3 < n; j += 4) {
-            const __m256d dx = _mm256_sub_pd(_mm256_loadu_pd(xs + j), vxi);
-            const __m256d dy = _mm256_sub_pd(_mm256_loadu_pd(ys + j), vyi);
-            const __m256d r2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
-            // "not greater" is also true for NaN, which the scalar test does not skip either.
-            const __m256d inside = _mm256_cmp_pd(r2, rcut2, _CMP_NGT_UQ);
-            const int lanes = _mm256_movemask_pd(inside);
-            if (lanes == 0) continue;
-            // max_pd returns its second operand on NaN and on ties, as the scalar clamps do.
-            const __m256d r = _mm256_max_pd(rmin, _mm256_sqrt_pd(_mm256_max_pd(r2_floor, r2)));
-            const __m256d inv = _mm256_div_pd(one, r);
-            const __m256d scale = _mm256_mul_pd(magnitude_avx<Kind>(r, inv, p, lanes), inv);
-            const __m256d gxv = _mm256_and_pd(inside, _mm256_mul_pd(scale, dx));
-            const __m256d gyv = _mm256_and_pd(inside, _mm256_mul_pd(scale, dy));
-            _mm256_storeu_pd(fx + j, _mm256_add_pd(_mm256_loadu_pd(fx + j), gxv));
-            _mm256_storeu_pd(fy + j, _mm256_add_pd(_mm256_loadu_pd(fy + j), gyv));
-            acc_x = _mm256_add_pd(acc_x, gxv);
-            acc_y = _mm256_add_pd(acc_y, gyv);
+        Eigen::Index j = i + 1;  // the remainder starts here (by position)
+        Eigen::Index c = 0;      // and here in the list (by rank)
+        Eigen::Index count = 0;
+        if constexpr (SUM_BY_RANK<Kind>) {
+            for (Eigen::Index m = i + 1; m + 3 < n; m += 4) {
+                const __m256d dx = _mm256_sub_pd(_mm256_loadu_pd(xs + m), vxi);
+                const __m256d dy = _mm256_sub_pd(_mm256_loadu_pd(ys + m), vyi);
+                const __m256d r2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+                // "Not greater" also lists NaN, which the scalar test does not skip either.
+                const int lanes = _mm256_movemask_pd(_mm256_cmp_pd(r2, rcut2, _CMP_NGT_UQ));
+                for (int t = 0; t < 4; ++t) {
+                    near[count] = static_cast<std::int32_t>(m + t);
+                    count += (lanes >> t) & 1;
+                }
+                j = m + 4;
+            }
+            for (; j < n; ++j) {
+                const double dx = xs[j] - xi, dy = ys[j] - yi;
+                near[count] = static_cast<std::int32_t>(j);
+                count += !(dx * dx + dy * dy > p.rcut2);
+            }
+            for (; c + 4 <= count; c += 4) {
+                const std::int32_t* k = near + c;
+                const __m256d dx =
+                    _mm256_sub_pd(_mm256_setr_pd(xs[k[0]], xs[k[1]], xs[k[2]], xs[k[3]]), vxi);
+                const __m256d dy =
+                    _mm256_sub_pd(_mm256_setr_pd(ys[k[0]], ys[k[1]], ys[k[2]], ys[k[3]]), vyi);
+                __m256d gxv, gyv;
+                pair_terms_avx2<Kind>(p, dx, dy, gxv, gyv);
+                acc_x = _mm256_add_pd(acc_x, gxv);
+                acc_y = _mm256_add_pd(acc_y, gyv);
+                _mm256_store_pd(gx, gxv);
+                _mm256_store_pd(gy, gyv);
+                for (int t = 0; t < 4; ++t) {
+                    fx[k[t]] += gx[t];
+                    fy[k[t]] += gy[t];
+                }
+            }
+        } else {
+            for (; j + 3 < n; j += 4) {
+                const __m256d dx = _mm256_sub_pd(_mm256_loadu_pd(xs + j), vxi);
+                const __m256d dy = _mm256_sub_pd(_mm256_loadu_pd(ys + j), vyi);
+                const __m256d r2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+                const __m256d inside = _mm256_cmp_pd(r2, rcut2, _CMP_NGT_UQ);
+                // Most partners are near: a block with none is rare and predictable.
+                if (_mm256_movemask_pd(inside) == 0) continue;
+                __m256d gxv, gyv;
+                pair_terms_avx2<Kind>(p, dx, dy, gxv, gyv);
+                gxv = _mm256_and_pd(inside, gxv);
+                gyv = _mm256_and_pd(inside, gyv);
+                acc_x = _mm256_add_pd(acc_x, gxv);
+                acc_y = _mm256_add_pd(acc_y, gyv);
+                _mm256_storeu_pd(fx + j, _mm256_add_pd(_mm256_loadu_pd(fx + j), gxv));
+                _mm256_storeu_pd(fy + j, _mm256_add_pd(_mm256_loadu_pd(fy + j), gyv));
+            }
         }
         _mm256_store_pd(sx, acc_x);
         _mm256_store_pd(sy, acc_y);
-        fxi -= (sx[0] + sx[1]) + (sx[2] + sx[3]);
-        fyi -= (sy[0] + sy[1]) + (sy[2] + sy[3]);
-        for (; j < n; ++j) {
-            const double dx = xs[j] - xi;
-            const double dy = ys[j] - yi;
+        double fxi = fx[i] - ((sx[0] + sx[1]) + (sx[2] + sx[3]));
+        double fyi = fy[i] - ((sy[0] + sy[1]) + (sy[2] + sy[3]));
+        // The remainder of the last partners, one by one.
+        const auto remainder = [&](Eigen::Index k) {
+            const double dx = xs[k] - xi, dy = ys[k] - yi;
             double scale;
-            if (!pair_scale<Kind>(dx * dx + dy * dy, p, scale)) continue;
+            if (!pair_scale<Kind>(dx * dx + dy * dy, p, scale)) return;
             const double gxs = scale * dx, gys = scale * dy;
-            fx[j] += gxs;
-            fy[j] += gys;
+            fx[k] += gxs;
+            fy[k] += gys;
             fxi -= gxs;
             fyi -= gys;
+        };
+        if constexpr (SUM_BY_RANK<Kind>) {
+            // The last one to three listed pairs, computed in one packed pass (a lane value
+            // does not depend on its neighbours, so it equals the one-by-one result; the
+            // spare lanes repeat the last pair and are dropped), then subtracted in order.
+            if (c < count) {
+                const std::int32_t* k = near + c;
+                const Eigen::Index last = count - c - 1;
+                const std::int32_t k1 = k[std::min<Eigen::Index>(1, last)];
+                const std::int32_t k2 = k[std::min<Eigen::Index>(2, last)];
+                const __m256d dx =
+                    _mm256_sub_pd(_mm256_setr_pd(xs[k[0]], xs[k1], xs[k2], 0.0), vxi);
+                const __m256d dy =
+                    _mm256_sub_pd(_mm256_setr_pd(ys[k[0]], ys[k1], ys[k2], 0.0), vyi);
+                __m256d gxv, gyv;
+                pair_terms_avx2<Kind>(p, dx, dy, gxv, gyv);
+                _mm256_store_pd(gx, gxv);
+                _mm256_store_pd(gy, gyv);
+                for (Eigen::Index t = 0; t <= last; ++t) {
+                    fx[k[t]] += gx[t];
+                    fy[k[t]] += gy[t];
+                    fxi -= gx[t];
+                    fyi -= gy[t];
+                }
+            }
+        } else {
+            for (; j < n; ++j) remainder(j);
         }
         fx[i] = fxi;
         fy[i] = fyi;
