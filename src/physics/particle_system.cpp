@@ -241,15 +241,15 @@ void System::integrate() {
     const bool do_interact = step % std::max(1, interaction_step) == 0;
     if (do_interact) {
         ParticleArray f_new = compute_forces();
-        // One common factor for every row keeps the directions and ratios of the forces.
-        double largest = 0.0;
-        bool over = false;
+        // One common factor for every row keeps the directions and ratios of the forces. The
+        // square root is monotonic, so the largest norm is the root of the largest square.
+        double largest_squared = 0.0;
         for (Eigen::Index i = 0; i < f_new.rows(); ++i) {
-            const double norm = std::sqrt(f_new(i, 0) * f_new(i, 0) + f_new(i, 1) * f_new(i, 1));
-            if (norm > 500.0) over = true;
-            largest = std::max(largest, norm);
+            largest_squared =
+                std::max(largest_squared, f_new(i, 0) * f_new(i, 0) + f_new(i, 1) * f_new(i, 1));
         }
-        if (over) f_new *= 500.0 / largest;
+        const double largest = std::sqrt(largest_squared);
+        if (largest > 500.0) f_new *= 500.0 / largest;
         v.array() += 0.5 * (f_old.array() + f_new.array()) / mass * dt;
         // The buffer moves: F_old becomes a separate array without a copy or allocation.
         f_old = std::move(f_new);
