@@ -1,6 +1,7 @@
 #include "utils/kernels.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -245,6 +246,20 @@ __attribute__((target("avx2"))) inline void pair_terms_avx2(const ForceParams& p
     gy = _mm256_mul_pd(scale, dy);
 }
 
+// For each 4-bit mask of near lanes: the near lane numbers in order (then padding), and how
+// many there are; listing a block of four then takes one store and one addition.
+constexpr auto NEAR_LANES = [] {
+    std::array<std::array<std::int32_t, 4>, 16> lanes{};
+    for (int mask = 0; mask < 16; ++mask) {
+        int k = 0;
+        for (int t = 0; t < 4; ++t) {
+            if ((mask >> t) & 1) lanes[mask][k++] = t;
+        }
+    }
+    return lanes;
+}();
+constexpr std::array<Eigen::Index, 16> NEAR_COUNT{0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+
 // The same pairs, sums and order as pair_forces_scalar, over coordinate copies xs, ys.
 template <int Kind>
 __attribute__((target("avx2"))) void pair_forces_avx2(const double* xs, const double* ys,
@@ -252,7 +267,7 @@ __attribute__((target("avx2"))) void pair_forces_avx2(const double* xs, const do
                                                       const ForceParams& p) {
     const __m256d rcut2 = _mm256_set1_pd(p.rcut2);
     alignas(32) double sx[4], sy[4], gx[4], gy[4];
-    std::int32_t near[AVX_MAX_N];
+    std::int32_t near[AVX_MAX_N + 4];
     for (Eigen::Index i = 0; i < n; ++i) {
         const double xi = xs[i], yi = ys[i];
         const __m256d vxi = _mm256_set1_pd(xi), vyi = _mm256_set1_pd(yi);
@@ -267,10 +282,12 @@ __attribute__((target("avx2"))) void pair_forces_avx2(const double* xs, const do
                 const __m256d r2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
                 // "Not greater" also lists NaN, which the scalar test does not skip either.
                 const int lanes = _mm256_movemask_pd(_mm256_cmp_pd(r2, rcut2, _CMP_NGT_UQ));
-                for (int t = 0; t < 4; ++t) {
-                    near[count] = static_cast<std::int32_t>(m + t);
-                    count += (lanes >> t) & 1;
-                }
+                // All four slots are written; only the first popcount(lanes) are kept.
+                const __m128i listed = _mm_add_epi32(
+                    _mm_set1_epi32(static_cast<int>(m)),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(NEAR_LANES[lanes].data())));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(near + count), listed);
+                count += NEAR_COUNT[lanes];
                 j = m + 4;
             }
             for (; j < n; ++j) {
@@ -455,14 +472,15 @@ inline bool resolve_contact(double* p, double* v, Eigen::Index i, Eigen::Index j
     p[2 * j] += correction * nx;
     p[2 * j + 1] += correction * ny;
     const double vn = (v[2 * j] - v[2 * i]) * nx + (v[2 * j + 1] - v[2 * i + 1]) * ny;
-    if (vn < 0.0) {
-        const double J = -(1.0 + restitution) * vn / (2.0 / mass);
-        const double dv = J / mass;
-        v[2 * i] -= dv * nx;
-        v[2 * i + 1] -= dv * ny;
-        v[2 * j] += dv * nx;
-        v[2 * j + 1] += dv * ny;
-    }
+    // Only an approaching pair (vn < 0) gets the impulse. Written without a jump, whose
+    // outcome is a coin toss in a packed cluster: a pair that is not approaching gets a zero
+    // change, which leaves its velocities as they are.
+    const double J = -(1.0 + restitution) * vn / (2.0 / mass);
+    const double dv = vn < 0.0 ? J / mass : 0.0;
+    v[2 * i] -= dv * nx;
+    v[2 * i + 1] -= dv * ny;
+    v[2 * j] += dv * nx;
+    v[2 * j + 1] += dv * ny;
     return true;
 }
 
