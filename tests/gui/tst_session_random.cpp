@@ -4,8 +4,9 @@
 // finds: a stale index after N drops, a shape left behind by a rebuild, a store past its cap,
 // a NaN that a degenerate polygon lets into the particles.
 //
-// The action sequence is fixed by the seed; the page seeds its own particles from system
-// entropy, so a replay repeats the actions, not the particle positions. On a failure the seed,
+// The action sequence follows from the seed; the page seeds its own particles from system
+// entropy, so a replay repeats the actions until one depends on where the particles are (a
+// click that does or does not reach one), and the positions never. On a failure the seed,
 // the failing action and the actions before it are printed; on a crash the action under way
 // is written to standard error. STATPHYS_SESSION_SEED and STATPHYS_SESSION_ACTIONS override
 // the seed and the length for exploring other sequences.
