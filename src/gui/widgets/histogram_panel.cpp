@@ -105,6 +105,10 @@ QCPBars* make_bars(QCPAxisRect* r, QColor color) {
     bars->setSelectable(QCP::stNone);
     bars->setPen(Qt::NoPen);
     bars->setBrush(color);
+    // Axis-aligned rectangles lose nothing without antialiasing, and antialiased fills of
+    // a hundred tall bars are what made a refresh cost several milliseconds.
+    bars->setAntialiased(false);
+    bars->setAntialiasedFill(false);
     bars->setWidthType(QCPBars::wtPlotCoords);
     bars->setVisible(false);
     return bars;
@@ -162,6 +166,8 @@ HistogramPanel::HistogramPanel(QWidget* parent) : QWidget(parent) {
     canvas_hist->setMinimumSize(400, 600);
     canvas_hist->setBackground(QBrush(Qt::white));
     apply_plot_locale(canvas_hist);
+    // Nothing is drawn on the overlay layer, so it needs no buffer of its own to blend.
+    canvas_hist->layer("overlay")->setMode(QCPLayer::lmLogical);
     // Three plotting areas at fixed fractions of the canvas, in place of the default one.
     canvas_hist->plotLayout()->clear();
     auto* inset = new QCPLayoutInset();
@@ -220,7 +226,9 @@ QCPAxisRect* HistogramPanel::make_axes() {
     r->setBackground(QBrush(QColor("#f9f9f9")));
     QColor grid(176, 176, 176);
     grid.setAlphaF(0.3f);
-    const QPen grid_pen(grid, points_to_px(0.8), Qt::DashLine);
+    QPen grid_pen(grid, points_to_px(0.8), Qt::DashLine);
+    // A cosmetic pen keeps the dashes cheap to rasterise; the canvas is never transformed.
+    grid_pen.setCosmetic(true);
     for (QCPAxis* a : r->axes()) {
         a->setVisible(true);
         a->setBasePen(QPen(Qt::black, points_to_px(0.8)));

@@ -64,6 +64,9 @@ SimScene::SimScene(QWidget* parent) : QCustomPlot(parent) {
     setAntialiasedElements(QCP::aeItems | QCP::aePlottables);
     // The pair line stays above the circles, which are made anew at every re-initialisation.
     addLayer(QStringLiteral("pair_line"), layer(QStringLiteral("main")), QCustomPlot::limAbove);
+    // Nothing is drawn on the overlay layer: without a buffer of its own a replot need not
+    // clear and blend a second canvas-sized image.
+    layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 
     connect(this, &QCustomPlot::afterLayout, this, &SimScene::fit_plot_area);
     connect(this, &QCustomPlot::mousePress, this, &SimScene::on_press);
