@@ -45,20 +45,38 @@ constexpr double LN2_LO = 1.42860682030941723212e-6;
 // force, ∝ e·(1 − e), has overflowed or vanished anyway.
 constexpr double MAX_ARG = 709.0;
 constexpr double MIN_ARG = -708.0;
-constexpr double TAYLOR[] = {1.0 / 6227020800.0,
-                             1.0 / 479001600.0,
-                             1.0 / 39916800.0,
-                             1.0 / 3628800.0,
-                             1.0 / 362880.0,
-                             1.0 / 40320.0,
-                             1.0 / 5040.0,
-                             1.0 / 720.0,
-                             1.0 / 120.0,
-                             1.0 / 24.0,
-                             1.0 / 6.0,
-                             0.5,
+// 1/k! for k = 0 … 13.
+constexpr double TAYLOR[] = {1.0,
                              1.0,
-                             1.0};
+                             0.5,
+                             1.0 / 6.0,
+                             1.0 / 24.0,
+                             1.0 / 120.0,
+                             1.0 / 720.0,
+                             1.0 / 5040.0,
+                             1.0 / 40320.0,
+                             1.0 / 362880.0,
+                             1.0 / 3628800.0,
+                             1.0 / 39916800.0,
+                             1.0 / 479001600.0,
+                             1.0 / 6227020800.0};
+
+// The series in Estrin's order: pairs c_k + c_{k+1}·t, joined by t², t⁴ and t⁸. The same
+// value as Horner's rule up to rounding, with a dependency chain of four steps instead of
+// thirteen, which is what the force loop waits on. The packed version below repeats it
+// operation for operation.
+inline double taylor_estrin(double t) {
+    const double t2 = t * t;
+    const double t4 = t2 * t2;
+    const double t8 = t4 * t4;
+    const auto pair = [t](int k) { return TAYLOR[k] + TAYLOR[k + 1] * t; };
+    const double q0 = pair(0) + pair(2) * t2;
+    const double q1 = pair(4) + pair(6) * t2;
+    const double q2 = pair(8) + pair(10) * t2;
+    const double low = q0 + q1 * t4;
+    const double high = q2 + pair(12) * t4;
+    return low + high * t8;
+}
 }  // namespace exp_parts
 
 inline double exp_morse(double x) {
@@ -67,8 +85,7 @@ inline double exp_morse(double x) {
     if (x < MIN_ARG) return 0.0;
     const double n = std::nearbyint(x * LOG2E);
     const double t = (x - n * LN2_HI) - n * LN2_LO;
-    double poly = TAYLOR[0];
-    for (std::size_t k = 1; k < std::size(TAYLOR); ++k) poly = poly * t + TAYLOR[k];
+    const double poly = taylor_estrin(t);
     const auto bits = static_cast<std::uint64_t>(static_cast<std::int64_t>(n) + 1023) << 52;
     return poly * std::bit_cast<double>(bits);
 }
@@ -179,6 +196,23 @@ void pair_forces_scalar(const double* xs, const double* ys, Eigen::Index n, Eige
 // Larger systems take the scalar path; the program itself never has more than 100 particles.
 constexpr Eigen::Index AVX_MAX_N = 1024;
 
+__attribute__((target("avx2"))) inline __m256d taylor_estrin_avx2(__m256d t) {
+    using exp_parts::TAYLOR;
+    const __m256d t2 = _mm256_mul_pd(t, t);
+    const __m256d t4 = _mm256_mul_pd(t2, t2);
+    const __m256d t8 = _mm256_mul_pd(t4, t4);
+    const auto pair = [t](int k) __attribute__((target("avx2"))) {
+        return _mm256_add_pd(_mm256_set1_pd(TAYLOR[k]),
+                             _mm256_mul_pd(_mm256_set1_pd(TAYLOR[k + 1]), t));
+    };
+    const __m256d q0 = _mm256_add_pd(pair(0), _mm256_mul_pd(pair(2), t2));
+    const __m256d q1 = _mm256_add_pd(pair(4), _mm256_mul_pd(pair(6), t2));
+    const __m256d q2 = _mm256_add_pd(pair(8), _mm256_mul_pd(pair(10), t2));
+    const __m256d low = _mm256_add_pd(q0, _mm256_mul_pd(q1, t4));
+    const __m256d high = _mm256_add_pd(q2, _mm256_mul_pd(pair(12), t4));
+    return _mm256_add_pd(low, _mm256_mul_pd(high, t8));
+}
+
 // exp_morse, four at a time, with the same operations in the same order.
 __attribute__((target("avx2"))) inline __m256d exp_morse_avx2(__m256d x) {
     using namespace exp_parts;
@@ -186,10 +220,7 @@ __attribute__((target("avx2"))) inline __m256d exp_morse_avx2(__m256d x) {
                                       _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     const __m256d t = _mm256_sub_pd(_mm256_sub_pd(x, _mm256_mul_pd(n, _mm256_set1_pd(LN2_HI))),
                                     _mm256_mul_pd(n, _mm256_set1_pd(LN2_LO)));
-    __m256d poly = _mm256_set1_pd(TAYLOR[0]);
-    for (std::size_t k = 1; k < std::size(TAYLOR); ++k) {
-        poly = _mm256_add_pd(_mm256_mul_pd(poly, t), _mm256_set1_pd(TAYLOR[k]));
-    }
+    const __m256d poly = taylor_estrin_avx2(t);
     // 2ⁿ from its exponent bits; lanes outside the range are replaced below, so a wild n in
     // them does no harm.
     const __m256d n_safe =
@@ -264,7 +295,9 @@ constexpr std::array<Eigen::Index, 16> NEAR_COUNT{0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 
 template <int Kind>
 __attribute__((target("avx2"))) void pair_forces_avx2(const double* xs, const double* ys,
                                                       Eigen::Index n, double* fx, double* fy,
-                                                      const ForceParams& p) {
+                                                      const ForceParams& params) {
+    // A copy the compiler can keep in registers: the stores into fx and fy cannot change it.
+    const ForceParams p = params;
     const __m256d rcut2 = _mm256_set1_pd(p.rcut2);
     alignas(32) double sx[4], sy[4], gx[4], gy[4];
     std::int32_t near[AVX_MAX_N + 4];
@@ -455,7 +488,7 @@ namespace {
 
 // The contact of pair (i, j) if the two overlap, exactly as the pair loop below defines it.
 inline bool resolve_contact(double* p, double* v, Eigen::Index i, Eigen::Index j, double contact,
-                            double contact2, double mass) {
+                            double contact2) {
     constexpr double restitution = 0.9;
     const double dx = p[2 * j] - p[2 * i];
     const double dy = p[2 * j + 1] - p[2 * i + 1];
@@ -475,8 +508,11 @@ inline bool resolve_contact(double* p, double* v, Eigen::Index i, Eigen::Index j
     // Only an approaching pair (vn < 0) gets the impulse. Written without a jump, whose
     // outcome is a coin toss in a packed cluster: a pair that is not approaching gets a zero
     // change, which leaves its velocities as they are.
-    const double J = -(1.0 + restitution) * vn / (2.0 / mass);
-    const double dv = vn < 0.0 ? J / mass : 0.0;
+    //
+    // The impulse J = −(1 + e)·vn / (2/m) changes each velocity by J/m = −(1 + e)/2 · vn: with
+    // equal masses the mass cancels, and the two divisions are left out of a chain that the
+    // next contact of the same particle waits on.
+    const double dv = vn < 0.0 ? -(0.5 * (1.0 + restitution)) * vn : 0.0;
     v[2 * i] -= dv * nx;
     v[2 * i + 1] -= dv * ny;
     v[2 * j] += dv * nx;
@@ -500,7 +536,7 @@ __attribute__((target("avx2"))) inline unsigned overlapping(const double* xs, co
 // next partner with i's new position. Nothing moves between contacts, so the outcome is that
 // of the plain loop.
 __attribute__((target("avx2"))) void collisions_avx2(double* p, double* v, Eigen::Index n,
-                                                     double contact, double contact2, double mass) {
+                                                     double contact, double contact2) {
     alignas(32) double xs[AVX_MAX_N], ys[AVX_MAX_N];
     for (Eigen::Index k = 0; k < n; ++k) {
         xs[k] = p[2 * k];
@@ -527,7 +563,7 @@ __attribute__((target("avx2"))) void collisions_avx2(double* p, double* v, Eigen
                 }
                 j += __builtin_ctz(lanes);
             }
-            if (resolve_contact(p, v, i, j, contact, contact2, mass)) {
+            if (resolve_contact(p, v, i, j, contact, contact2)) {
                 xs[i] = p[2 * i];
                 ys[i] = p[2 * i + 1];
                 xs[j] = p[2 * j];
@@ -542,7 +578,7 @@ __attribute__((target("avx2"))) void collisions_avx2(double* p, double* v, Eigen
 }  // namespace
 
 void handle_particle_collisions(ParticleArray& pos, ParticleArray& vel, double radius,
-                                double mass) {
+                                double /*mass*/) {
     const Eigen::Index n = pos.rows();
     double* p = pos.data();
     double* v = vel.data();
@@ -550,13 +586,13 @@ void handle_particle_collisions(ParticleArray& pos, ParticleArray& vel, double r
     const double contact2 = contact * contact;
 #if STATPHYS_HAVE_AVX2_PATH
     if (n <= AVX_MAX_N && cpu_has_avx2()) {
-        collisions_avx2(p, v, n, contact, contact2, mass);
+        collisions_avx2(p, v, n, contact, contact2);
         return;
     }
 #endif
     for (Eigen::Index i = 0; i < n; ++i) {
         for (Eigen::Index j = i + 1; j < n; ++j)
-            resolve_contact(p, v, i, j, contact, contact2, mass);
+            resolve_contact(p, v, i, j, contact, contact2);
     }
 }
 

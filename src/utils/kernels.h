@@ -14,7 +14,8 @@ ParticleArray compute_forces_kernel(const ParticleArray& pos, int params_kind, d
                                     double epsilon, double sigma, double De, double a, double r0,
                                     double rcut_lr, double mass);
 
-// Inelastic contacts (restitution 0.9) between overlapping particles.
+// Inelastic contacts (restitution 0.9) between overlapping particles. All particles share
+// one mass, which cancels from the velocity change; it is accepted for the call's shape.
 void handle_particle_collisions(ParticleArray& pos, ParticleArray& vel, double radius, double mass);
 
 // Damped walls (factor 0.95).

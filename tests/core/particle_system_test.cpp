@@ -8,6 +8,7 @@
 #include <random>
 
 #include "test_support.h"
+#include "utils/kernels.h"
 
 using namespace statphys;
 using statphys::test::default_polygon;
@@ -357,6 +358,56 @@ TEST(Integrate, ContactsOnlyOnInteractionStepsAndOnlyWhenEnabled) {
         EXPECT_DOUBLE_EQ((*s.pos)(1, 0), 4.0);
         s.integrate();
         EXPECT_DOUBLE_EQ((*s.pos)(1, 0) - (*s.pos)(0, 0), enabled ? 6.002 : 4.0);
+    }
+}
+
+// One step written out with the public routines, one after the other: drift, forces at the
+// drifted positions, the capped kick, contacts, the rectangle's walls.
+void step_by_hand(System& s) {
+    ParticleArray& p = *s.pos;
+    ParticleArray& v = *s.vel;
+    const double dt = s.dt;
+    const double dt2 = dt * dt;
+    p.array() += v.array() * dt + 0.5 * (s.F_old->array() / s.mass) * dt2;
+    ParticleArray f = s.compute_forces();
+    double largest = 0.0;
+    for (Eigen::Index i = 0; i < f.rows(); ++i) largest = std::max(largest, f.row(i).norm());
+    if (largest > 500.0) f *= 500.0 / largest;
+    v.array() += 0.5 * (s.F_old->array() + f.array()) / s.mass * dt;
+    *s.F_old = f;
+    handle_particle_collisions(p, v, s.radius, s.mass);
+    const auto& r = s.vessel.rect;
+    reflect_rectangular_kernel(p, v, s.radius, r[0], r[1], r[2], r[3]);
+}
+
+// The step works the contacts out together with the forces; it must give what the routines
+// give one after the other, bit for bit, with every interaction, in a crowd where many pairs
+// touch (and at sizes on either side of the wide-vector limit and of odd lengths).
+TEST(Integrate, StepEqualsTheRoutinesOneAfterTheOther) {
+    for (const char* kind : {"None", "Repulsion", "Attraction", "Lennard-Jones", "Morse"}) {
+        for (int n : {2, 7, 100, 1030}) {
+            System s;
+            s.params.kind = kind;
+            s.mass = 0.7;
+            std::mt19937_64 rng(5);
+            std::uniform_real_distribution<double> u(-1.0, 1.0);
+            const double half_width = n > 100 ? 90.0 : std::max(4.0, 2.5 * std::sqrt(double(n)));
+            s.pos = ParticleArray(n, 2);
+            s.vel = ParticleArray(n, 2);
+            for (int i = 0; i < n; ++i) {
+                s.pos->row(i) << half_width * u(rng), half_width * u(rng);
+                s.vel->row(i) << 2.0 * u(rng), 2.0 * u(rng);
+            }
+            s.F_old = ParticleArray::Zero(n, 2);
+            System by_hand = s;
+            for (int step = 0; step < 20; ++step) {
+                s.integrate();
+                step_by_hand(by_hand);
+                ASSERT_EQ(*s.pos, *by_hand.pos) << kind << " n = " << n << " step " << step;
+                ASSERT_EQ(*s.vel, *by_hand.vel) << kind << " n = " << n << " step " << step;
+                ASSERT_EQ(*s.F_old, *by_hand.F_old) << kind << " n = " << n << " step " << step;
+            }
+        }
     }
 }
 
