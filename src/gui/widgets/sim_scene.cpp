@@ -1,6 +1,9 @@
 #include "gui/widgets/sim_scene.h"
 
+#include <QPainter>
+#include <QPixmap>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -19,13 +22,151 @@ constexpr int CIRCLE_SEGMENTS = 256;
 constexpr int FRAME_PAD_PX = 4;  // keeps the frame of the plotting area off the canvas edge
 constexpr double TITLE_GAP_PT = 20.0;
 
+// A circle's picture is made for its position within a device pixel rounded to an eighth of
+// a pixel across and down, so a slowly moving particle still glides instead of jumping a whole
+// pixel at a time, and its rim differs from a circle drawn afresh by a few levels at most.
+constexpr int PHASES = 8;
+// Circles larger than this on screen (a view zoomed far in) are drawn directly: pictures that
+// size would cost more memory than they save time.
+constexpr double MAX_SPRITE_PX = 256.0;
+// Sizes on screen closer than this are one size: the circles of one radius differ only by
+// rounding in the axis mapping.
+constexpr double SIZE_TOLERANCE_PX = 1.0 / 64.0;
+// More pen and brush pairs than the two a page uses mean something else is being drawn; the
+// pictures then start over instead of piling up.
+constexpr std::size_t MAX_STYLES = 8;
+
 }  // namespace
 
 double points_to_px(double points) {
     return points * 96.0 / 72.0;
 }
 
-SimScene::SimScene(QWidget* parent) : QCustomPlot(parent) {
+// The pictures of the circles, one set per pen, brush, size on screen, device pixel ratio
+// and antialiasing; each set holds a picture per position within a pixel (PHASES × PHASES of
+// them), each made on first use.
+// A change of the view's scale changes the circles' size on screen, which replaces the set's
+// pictures.
+class ParticleSprites {
+  public:
+    struct Sprite {
+        const QPixmap* pixmap = nullptr;
+        int pad = 0;  // device pixels between the picture's corner and the circle's box
+    };
+
+    Sprite get(const QPen& pen, const QBrush& brush, QSizeF size, double dpr, bool antialiased,
+               int phase_x, int phase_y) {
+        Style& style = find(pen, brush, size, dpr, antialiased);
+        QPixmap& pixmap = style.pictures[static_cast<std::size_t>(phase_y * PHASES + phase_x)];
+        if (pixmap.isNull()) pixmap = render(style, phase_x, phase_y);
+        return Sprite{&pixmap, style.pad};
+    }
+
+  private:
+    struct Style {
+        QPen pen;
+        QBrush brush;
+        QSizeF size;  // logical pixels
+        double dpr = 1.0;
+        bool antialiased = true;
+        int pad = 0;
+        std::array<QPixmap, PHASES * PHASES> pictures;
+    };
+
+    Style& find(const QPen& pen, const QBrush& brush, QSizeF size, double dpr, bool antialiased) {
+        for (Style& s : styles_) {
+            if (s.dpr != dpr || s.antialiased != antialiased || s.pen != pen || s.brush != brush)
+                continue;
+            if (std::abs(s.size.width() - size.width()) > SIZE_TOLERANCE_PX ||
+                std::abs(s.size.height() - size.height()) > SIZE_TOLERANCE_PX) {
+                s.size = size;  // the scale has changed: the old pictures are the wrong size
+                s.pictures = {};
+            }
+            return s;
+        }
+        if (styles_.size() >= MAX_STYLES) styles_.clear();
+        Style s;
+        s.pen = pen;
+        s.brush = brush;
+        s.size = size;
+        s.dpr = dpr;
+        s.antialiased = antialiased;
+        // Room for half the pen outside the box, the antialiased fringe and the phase offset.
+        const double half_pen = pen.style() == Qt::NoPen ? 0.0 : 0.5 * pen.widthF() * dpr;
+        s.pad = static_cast<int>(std::ceil(half_pen)) + 2;
+        styles_.push_back(std::move(s));
+        return styles_.back();
+    }
+
+    static QPixmap render(const Style& s, int phase_x, int phase_y) {
+        const double w = s.size.width() * s.dpr;
+        const double h = s.size.height() * s.dpr;
+        QPixmap pixmap(static_cast<int>(std::ceil(w)) + 2 * s.pad + 1,
+                       static_cast<int>(std::ceil(h)) + 2 * s.pad + 1);
+        pixmap.setDevicePixelRatio(s.dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing, s.antialiased);
+        p.setPen(s.pen);
+        p.setBrush(s.brush);
+        const double x = s.pad + static_cast<double>(phase_x) / PHASES;
+        const double y = s.pad + static_cast<double>(phase_y) / PHASES;
+        p.drawEllipse(QRectF(x / s.dpr, y / s.dpr, s.size.width(), s.size.height()));
+        return pixmap;
+    }
+
+    std::vector<Style> styles_;
+};
+
+ParticleCircle::ParticleCircle(QCustomPlot* plot, ParticleSprites* sprites)
+    : QCPItemEllipse(plot), sprites_(sprites) {}
+
+void ParticleCircle::draw(QCPPainter* painter) {
+    // The same early outs as the plain ellipse item.
+    const QPointF p1 = topLeft->pixelPosition();
+    const QPointF p2 = bottomRight->pixelPosition();
+    if (p1.toPoint() == p2.toPoint()) return;
+    const QRectF box = QRectF(p1, p2).normalized();
+    const QPen pen = mainPen();
+    const int clip_enlarge = static_cast<int>(std::ceil(pen.widthF()));
+    const QRect clip =
+        clipRect().adjusted(-clip_enlarge, -clip_enlarge, clip_enlarge, clip_enlarge);
+    if (!box.intersects(clip)) return;
+
+    // Exports (which may scale, or write vectors) and huge circles are drawn directly. The
+    // painter's own transform is at most a shift: half a pixel while antialiasing.
+    const QTransform& t = painter->transform();
+    const double dpr = painter->device()->devicePixelRatioF();
+    if (painter->modes().testAnyFlags(QCPPainter::pmVectorized | QCPPainter::pmNoCaching) ||
+        t.type() > QTransform::TxTranslate || box.width() * dpr > MAX_SPRITE_PX ||
+        box.height() * dpr > MAX_SPRITE_PX) {
+        QCPItemEllipse::draw(painter);
+        return;
+    }
+    // Where the box starts in device pixels: a whole pixel and the phase within it.
+    const double dx = (box.left() + t.dx()) * dpr;
+    const double dy = (box.top() + t.dy()) * dpr;
+    int ix = static_cast<int>(std::floor(dx));
+    int iy = static_cast<int>(std::floor(dy));
+    int phase_x = static_cast<int>(std::lround((dx - ix) * PHASES));
+    int phase_y = static_cast<int>(std::lround((dy - iy) * PHASES));
+    if (phase_x == PHASES) {
+        phase_x = 0;
+        ++ix;
+    }
+    if (phase_y == PHASES) {
+        phase_y = 0;
+        ++iy;
+    }
+    const ParticleSprites::Sprite sprite =
+        sprites_->get(pen, mainBrush(), box.size(), dpr, painter->antialiasing(), phase_x, phase_y);
+    // Back from device pixels through the shift, so the copy lands on whole device pixels.
+    painter->drawPixmap(QPointF((ix - sprite.pad) / dpr - t.dx(), (iy - sprite.pad) / dpr - t.dy()),
+                        *sprite.pixmap);
+}
+
+SimScene::SimScene(QWidget* parent)
+    : QCustomPlot(parent), sprites_(std::make_unique<ParticleSprites>()) {
     apply_plot_locale(this);
     setBackground(QBrush(Qt::white));
     setMinimumSize(650, 650);
@@ -71,6 +212,10 @@ SimScene::SimScene(QWidget* parent) : QCustomPlot(parent) {
     connect(this, &QCustomPlot::afterLayout, this, &SimScene::fit_plot_area);
     connect(this, &QCustomPlot::mousePress, this, &SimScene::on_press);
 }
+
+// Here, where the pictures' type is complete. The circles are deleted later, with the plot's
+// items, but never paint again.
+SimScene::~SimScene() = default;
 
 void SimScene::set_title(const QString& text) {
     title_->setText(text);
@@ -133,7 +278,7 @@ void SimScene::rebuild_circles(const ParticleArray* pos, double radius) {
     if (pos == nullptr) return;
     circles_.reserve(static_cast<std::size_t>(pos->rows()));
     for (Eigen::Index i = 0; i < pos->rows(); ++i) {
-        auto* c = new QCPItemEllipse(this);
+        auto* c = new ParticleCircle(this, sprites_.get());
         c->setSelectable(false);
         c->setPen(particle_pen_);
         c->setBrush(particle_brush_);

@@ -8,6 +8,7 @@
 #include <QBrush>
 #include <QPen>
 #include <QPointF>
+#include <memory>
 #include <vector>
 
 #include "physics/particle_array.h"
@@ -27,10 +28,29 @@ struct SceneClick {
 // pixels.
 double points_to_px(double points);
 
+class ParticleSprites;
+
+// One particle's circle. It paints itself by copying a ready, antialiased picture of a circle
+// in its pen and brush at its size on screen: a hundred antialiased ellipses rasterised anew
+// were most of the cost of a frame. Its pen, brush and corners stay those of an ordinary
+// ellipse item, and so does everything else about it (hit tests, layer, removal).
+class ParticleCircle : public QCPItemEllipse {
+    Q_OBJECT
+  public:
+    ParticleCircle(QCustomPlot* plot, ParticleSprites* sprites);
+
+  protected:
+    void draw(QCPPainter* painter) override;
+
+  private:
+    ParticleSprites* sprites_;  // owned by the scene, which outlives its items' paints
+};
+
 class SimScene : public QCustomPlot {
     Q_OBJECT
   public:
     explicit SimScene(QWidget* parent = nullptr);
+    ~SimScene() override;
 
     QCPAxisRect* ax_anim() const { return axisRect(); }
     QCPTextElement* title() const { return title_; }
@@ -75,6 +95,7 @@ class SimScene : public QCustomPlot {
     QCPCurve* new_outline_curve(const QPen& pen);
 
     QCPTextElement* title_ = nullptr;
+    std::unique_ptr<ParticleSprites> sprites_;
     std::vector<QCPItemEllipse*> circles_;
     std::vector<char> highlighted_;  // per circle, the style it carries now
     QCPCurve* outline_ = nullptr;
