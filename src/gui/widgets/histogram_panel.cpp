@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "config/constants.h"
@@ -100,8 +101,56 @@ void apply_ranges(QCPAxisRect* r, Extent e, bool include_zero) {
     yaxis(r)->setRange(0.0, e.top > 0.0 ? e.top * 1.05 : 1.0);
 }
 
+// Rows of device pixels filled by one call at most. The raster engine hands a translucent
+// fill of more than about a hundred rows to its thread pool in parts; on two busy cores the
+// wake-ups of those threads cost more than the blending they share, and the bars (translucent,
+// up to the height of their plotting area, a hundred or more per refresh) were most of a
+// refresh. Cut at whole rows, the pieces cover exactly the pixels of the whole bar.
+constexpr int FILL_ROWS = 64;
+
+// Density bars: flat, unselectable and without outline, so each bar is one translucent
+// rectangle, filled in bands of at most FILL_ROWS rows. Anything else (an outline,
+// antialiasing, a scaled or vector export, a selection) is drawn as plain bars are.
+class DensityBars : public QCPBars {
+  public:
+    using QCPBars::QCPBars;
+
+  protected:
+    void draw(QCPPainter* painter) override {
+        applyDefaultAntialiasingHint(painter);
+        const QTransform& t = painter->transform();
+        if (!mKeyAxis || !mValueAxis || mPen.style() != Qt::NoPen || mBarsGroup != nullptr ||
+            painter->antialiasing() || !mSelection.isEmpty() ||
+            painter->modes().testFlag(QCPPainter::pmVectorized) ||
+            t.type() > QTransform::TxTranslate) {
+            QCPBars::draw(painter);
+            return;
+        }
+        if (mDataContainer->isEmpty()) return;
+        QCPBarsDataContainer::const_iterator begin, end;
+        getVisibleDataBounds(begin, end);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(mBrush);
+        const double dpr = painter->device()->devicePixelRatioF();
+        for (auto it = begin; it != end; ++it) {
+            const QRectF bar = getBarRect(it->key, it->value);
+            // The bar's top and bottom in device rows; the bands end on whole rows, so no row
+            // is filled twice or left out, whatever the bar's fractional edges.
+            const double top = (bar.top() + t.dy()) * dpr;
+            const double bottom = (bar.bottom() + t.dy()) * dpr;
+            double from = bar.top();
+            for (double cut = std::floor(top) + FILL_ROWS; cut < bottom; cut += FILL_ROWS) {
+                const double to = cut / dpr - t.dy();
+                painter->drawRect(QRectF(bar.left(), from, bar.width(), to - from));
+                from = to;
+            }
+            painter->drawRect(QRectF(bar.left(), from, bar.width(), bar.bottom() - from));
+        }
+    }
+};
+
 QCPBars* make_bars(QCPAxisRect* r, QColor color) {
-    auto* bars = new QCPBars(xaxis(r), yaxis(r));
+    auto* bars = new DensityBars(xaxis(r), yaxis(r));
     bars->setSelectable(QCP::stNone);
     bars->setPen(Qt::NoPen);
     bars->setBrush(color);
