@@ -16,6 +16,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "gui/widgets/custom_widgets.h"
 #include "gui/widgets/histogram_panel.h"
@@ -159,16 +160,21 @@ void SimulationWidget::_build_ui() {
         help->setStyleSheet(QLatin1String(style));
         panel->addWidget(help);
     };
-    auto add_slider_row = [&](const char* row_key, QSlider* slider, QLabel* value_label,
-                              const char* unit_key, const char* help_key) {
-        const QString key = QLatin1String(row_key);
-        if (help_key) add_help(key, "color:#666; font-size:14.5pt; margin-top:4px; padding:0px;");
+    // A row's layout and its name label, named after the row's key.
+    auto new_row = [&](const QString& key) {
         auto* row = new QHBoxLayout();
         row->setContentsMargins(2, 2, 2, 2);
         row->setSpacing(4);
         auto* name = new QLabel(settings_panel);
         name->setObjectName(QStringLiteral("lbl_") + key);
         name->setStyleSheet(QLatin1String(NAME_LABEL_STYLE));
+        return std::pair{row, name};
+    };
+    auto add_slider_row = [&](const char* row_key, QSlider* slider, QLabel* value_label,
+                              const char* unit_key, const char* help_key) {
+        const QString key = QLatin1String(row_key);
+        if (help_key) add_help(key, "color:#666; font-size:14.5pt; margin-top:4px; padding:0px;");
+        auto [row, name] = new_row(key);
         name->setMinimumWidth(40);
         name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         row->addWidget(name);
@@ -192,12 +198,7 @@ void SimulationWidget::_build_ui() {
     auto add_combobox_row = [&](const char* row_key, QWidget* control, const char* help_key) {
         const QString key = QLatin1String(row_key);
         if (help_key) add_help(key, "color:#666; font-size:14.5pt; margin:0px; padding:0px;");
-        auto* row = new QHBoxLayout();
-        row->setContentsMargins(2, 2, 2, 2);
-        row->setSpacing(4);
-        auto* name = new QLabel(settings_panel);
-        name->setObjectName(QStringLiteral("lbl_") + key);
-        name->setStyleSheet(QLatin1String(NAME_LABEL_STYLE));
+        auto [row, name] = new_row(key);
         row->addWidget(name);
         control->setStyleSheet(
             QStringLiteral("QComboBox, QSpinBox { font-size:16pt; min-width:140px; padding:3px; "
