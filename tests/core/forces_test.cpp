@@ -237,13 +237,7 @@ Reference reference_forces(const ParticleArray& pos, int kind, const PotentialPa
 }
 
 ParticleArray scattered(int n, double half_width, std::uint64_t seed) {
-    std::mt19937_64 rng(seed);
-    std::uniform_real_distribution<double> u(-half_width, half_width);
-    ParticleArray pos(n, 2);
-    for (int i = 0; i < n; ++i) {
-        pos(i, 0) = u(rng);
-        pos(i, 1) = u(rng);
-    }
+    ParticleArray pos = statphys::test::uniform_points(n, half_width, seed);
     // A few exact coincidences and near-coincidences, below rmin and below 1e-7.
     pos.row(1) = pos.row(0);
     pos(3, 0) = pos(2, 0) + 1e-9;

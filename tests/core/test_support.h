@@ -1,7 +1,9 @@
 // Small builders shared by the core tests.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
+#include <random>
 
 #include "config/constants.h"
 #include "physics/particle_array.h"
@@ -17,6 +19,18 @@ inline ParticleArray rows(std::initializer_list<std::array<double, 2>> points) {
         a(i, 0) = p[0];
         a(i, 1) = p[1];
         ++i;
+    }
+    return a;
+}
+
+// n points drawn uniformly from the square [−half_width, half_width]², x then y for each.
+inline ParticleArray uniform_points(int n, double half_width, std::uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> u(-half_width, half_width);
+    ParticleArray a(n, 2);
+    for (int i = 0; i < n; ++i) {
+        a(i, 0) = u(rng);
+        a(i, 1) = u(rng);
     }
     return a;
 }

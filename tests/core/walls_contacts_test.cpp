@@ -62,14 +62,7 @@ TEST(Contacts, PairsAreResolvedInOrderFromTheMovedPositions) {
 }
 
 ParticleArray crowd(int n, double half_width, std::uint64_t seed) {
-    std::mt19937_64 rng(seed);
-    std::uniform_real_distribution<double> u(-half_width, half_width);
-    ParticleArray a(n, 2);
-    for (int i = 0; i < n; ++i) {
-        a(i, 0) = u(rng);
-        a(i, 1) = u(rng);
-    }
-    return a;
+    return statphys::test::uniform_points(n, half_width, seed);
 }
 
 TEST(Contacts, KeepTotalMomentum) {
