@@ -12,16 +12,22 @@
 #include "utils/pair_draw.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// Some compilers' AVX-512 intrinsics start from a deliberately undefined vector, which their
+// own flow analysis then reports as "maybe uninitialized" wherever the intrinsics are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #endif
 
 namespace statphys {
 
 namespace {
 
-// The pair loops have a wide-vector path for processors with AVX2, chosen at run time so the
-// default build stays portable. Both paths do the same IEEE operations in the same order on
-// every pair (no fused multiply-add), so they give bit-identical results.
+// The pair loops have wide-vector paths for processors with AVX2 (four lanes) and AVX-512
+// (eight lanes), chosen at run time so the default build stays portable. All paths do the same
+// IEEE operations in the same order on every pair (no fused multiply-add; the library is built
+// with contraction off), so they give bit-identical results.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define STATPHYS_HAVE_AVX2_PATH 1
 #else
@@ -196,86 +202,74 @@ void pair_forces_scalar(const double* xs, const double* ys, Eigen::Index n, Eige
 // Larger systems take the scalar path; the program itself never has more than 100 particles.
 constexpr Eigen::Index AVX_MAX_N = 1024;
 
-__attribute__((target("avx2"))) inline __m256d taylor_estrin_avx2(__m256d t) {
-    using exp_parts::TAYLOR;
-    const __m256d t2 = _mm256_mul_pd(t, t);
-    const __m256d t4 = _mm256_mul_pd(t2, t2);
-    const __m256d t8 = _mm256_mul_pd(t4, t4);
-    const auto pair = [t](int k) __attribute__((target("avx2"))) {
-        return _mm256_add_pd(_mm256_set1_pd(TAYLOR[k]),
-                             _mm256_mul_pd(_mm256_set1_pd(TAYLOR[k + 1]), t));
-    };
-    const __m256d q0 = _mm256_add_pd(pair(0), _mm256_mul_pd(pair(2), t2));
-    const __m256d q1 = _mm256_add_pd(pair(4), _mm256_mul_pd(pair(6), t2));
-    const __m256d q2 = _mm256_add_pd(pair(8), _mm256_mul_pd(pair(10), t2));
-    const __m256d low = _mm256_add_pd(q0, _mm256_mul_pd(q1, t4));
-    const __m256d high = _mm256_add_pd(q2, _mm256_mul_pd(pair(12), t4));
-    return _mm256_add_pd(low, _mm256_mul_pd(high, t8));
+// Four lanes.
+namespace four {
+#define PACK_TARGET __attribute__((target("avx2")))
+using V = __m256d;
+PACK_TARGET inline V set1(double a) { return _mm256_set1_pd(a); }
+PACK_TARGET inline V add(V a, V b) { return _mm256_add_pd(a, b); }
+PACK_TARGET inline V sub(V a, V b) { return _mm256_sub_pd(a, b); }
+PACK_TARGET inline V mul(V a, V b) { return _mm256_mul_pd(a, b); }
+PACK_TARGET inline V div(V a, V b) { return _mm256_div_pd(a, b); }
+PACK_TARGET inline V sqrt(V a) { return _mm256_sqrt_pd(a); }
+PACK_TARGET inline V max(V a, V b) { return _mm256_max_pd(a, b); }
+PACK_TARGET inline V min(V a, V b) { return _mm256_min_pd(a, b); }
+PACK_TARGET inline V round_nearest(V a) {
+    return _mm256_round_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
 }
-
-// exp_morse, four at a time, with the same operations in the same order.
-__attribute__((target("avx2"))) inline __m256d exp_morse_avx2(__m256d x) {
+// 2ⁿ for whole n within the normal range.
+PACK_TARGET inline V pow2(V n) {
+    const __m256i n64 = _mm256_cvtepi32_epi64(_mm256_cvtpd_epi32(n));
+    return _mm256_castsi256_pd(
+        _mm256_slli_epi64(_mm256_add_epi64(n64, _mm256_set1_epi64x(1023)), 52));
+}
+// The ends of exp_morse: 0 below MIN_ARG, +inf above MAX_ARG, NaN kept.
+PACK_TARGET inline V exp_ends(V x, V result) {
     using namespace exp_parts;
-    const __m256d n = _mm256_round_pd(_mm256_mul_pd(x, _mm256_set1_pd(LOG2E)),
-                                      _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    const __m256d t = _mm256_sub_pd(_mm256_sub_pd(x, _mm256_mul_pd(n, _mm256_set1_pd(LN2_HI))),
-                                    _mm256_mul_pd(n, _mm256_set1_pd(LN2_LO)));
-    const __m256d poly = taylor_estrin_avx2(t);
-    // 2ⁿ from its exponent bits; lanes outside the range are replaced below, so a wild n in
-    // them does no harm.
-    const __m256d n_safe =
-        _mm256_max_pd(_mm256_min_pd(n, _mm256_set1_pd(1023.0)), _mm256_set1_pd(-1022.0));
-    const __m256i n64 = _mm256_cvtepi32_epi64(_mm256_cvtpd_epi32(n_safe));
-    const __m256d two_n =
-        _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_add_epi64(n64, _mm256_set1_epi64x(1023)), 52));
-    __m256d result = _mm256_mul_pd(poly, two_n);
-    const __m256d too_small = _mm256_cmp_pd(x, _mm256_set1_pd(MIN_ARG), _CMP_LT_OQ);
-    const __m256d too_large = _mm256_cmp_pd(x, _mm256_set1_pd(MAX_ARG), _CMP_GT_OQ);
-    const __m256d not_a_number = _mm256_cmp_pd(x, x, _CMP_UNORD_Q);
+    const V too_small = _mm256_cmp_pd(x, set1(MIN_ARG), _CMP_LT_OQ);
+    const V too_large = _mm256_cmp_pd(x, set1(MAX_ARG), _CMP_GT_OQ);
+    const V not_a_number = _mm256_cmp_pd(x, x, _CMP_UNORD_Q);
     result = _mm256_andnot_pd(too_small, result);
-    result = _mm256_blendv_pd(result, _mm256_set1_pd(std::numeric_limits<double>::infinity()),
-                              too_large);
+    result = _mm256_blendv_pd(result, set1(std::numeric_limits<double>::infinity()), too_large);
     return _mm256_blendv_pd(result, x, not_a_number);
 }
+#include "utils/packed_forces.inc"
+#undef PACK_TARGET
+}  // namespace four
 
-template <int Kind>
-__attribute__((target("avx2"))) inline __m256d magnitude_avx(__m256d r, __m256d inv,
-                                                             const ForceParams& p) {
-    if constexpr (Kind == 1 || Kind == 2) {
-        const __m256d k = _mm256_set1_pd(Kind == 1 ? p.k : -p.k);
-        return _mm256_mul_pd(_mm256_mul_pd(k, inv), inv);
-    } else if constexpr (Kind == 3) {
-        const __m256d s = _mm256_mul_pd(_mm256_set1_pd(p.sigma), inv);
-        const __m256d s2 = _mm256_mul_pd(s, s);
-        const __m256d s6 = _mm256_mul_pd(_mm256_mul_pd(s2, s2), s2);
-        const __m256d c = _mm256_mul_pd(_mm256_set1_pd(24.0), _mm256_set1_pd(p.epsilon));
-        const __m256d bracket =
-            _mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(2.0), _mm256_mul_pd(s6, s6)), s6);
-        return _mm256_mul_pd(_mm256_mul_pd(c, bracket), inv);
-    } else {
-        const __m256d arg =
-            _mm256_mul_pd(_mm256_set1_pd(-p.a), _mm256_sub_pd(r, _mm256_set1_pd(p.r0)));
-        const __m256d e = exp_morse_avx2(arg);
-        const __m256d c = _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(-2.0), _mm256_set1_pd(p.De)),
-                                        _mm256_set1_pd(p.a));
-        return _mm256_mul_pd(_mm256_mul_pd(c, e), _mm256_sub_pd(_mm256_set1_pd(1.0), e));
-    }
+// Eight lanes.
+namespace eight {
+#define PACK_TARGET __attribute__((target("avx512f,avx512vl")))
+using V = __m512d;
+PACK_TARGET inline V set1(double a) { return _mm512_set1_pd(a); }
+PACK_TARGET inline V add(V a, V b) { return _mm512_add_pd(a, b); }
+PACK_TARGET inline V sub(V a, V b) { return _mm512_sub_pd(a, b); }
+PACK_TARGET inline V mul(V a, V b) { return _mm512_mul_pd(a, b); }
+PACK_TARGET inline V div(V a, V b) { return _mm512_div_pd(a, b); }
+PACK_TARGET inline V sqrt(V a) { return _mm512_sqrt_pd(a); }
+PACK_TARGET inline V max(V a, V b) { return _mm512_max_pd(a, b); }
+PACK_TARGET inline V min(V a, V b) { return _mm512_min_pd(a, b); }
+PACK_TARGET inline V round_nearest(V a) {
+    return _mm512_roundscale_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
 }
-
-// The terms g = scale·d of four pairs with offsets (dx, dy), as pair_scale computes them, the
-// cutoff left to the caller.
-template <int Kind>
-__attribute__((target("avx2"))) inline void pair_terms_avx2(const ForceParams& p, __m256d dx,
-                                                            __m256d dy, __m256d& gx, __m256d& gy) {
-    const __m256d r2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
-    // max_pd returns its second operand on NaN and on ties, as the scalar clamps do.
-    const __m256d r = _mm256_max_pd(_mm256_set1_pd(p.rmin),
-                                    _mm256_sqrt_pd(_mm256_max_pd(_mm256_set1_pd(1e-14), r2)));
-    const __m256d inv = _mm256_div_pd(_mm256_set1_pd(1.0), r);
-    const __m256d scale = _mm256_mul_pd(magnitude_avx<Kind>(r, inv, p), inv);
-    gx = _mm256_mul_pd(scale, dx);
-    gy = _mm256_mul_pd(scale, dy);
+PACK_TARGET inline V pow2(V n) {
+    const __m512i n64 = _mm512_cvtepi32_epi64(_mm512_cvtpd_epi32(n));
+    return _mm512_castsi512_pd(
+        _mm512_slli_epi64(_mm512_add_epi64(n64, _mm512_set1_epi64(1023)), 52));
 }
+PACK_TARGET inline V exp_ends(V x, V result) {
+    using namespace exp_parts;
+    const __mmask8 too_small = _mm512_cmp_pd_mask(x, set1(MIN_ARG), _CMP_LT_OQ);
+    const __mmask8 too_large = _mm512_cmp_pd_mask(x, set1(MAX_ARG), _CMP_GT_OQ);
+    const __mmask8 not_a_number = _mm512_cmp_pd_mask(x, x, _CMP_UNORD_Q);
+    result = _mm512_mask_blend_pd(too_small, result, _mm512_setzero_pd());
+    result = _mm512_mask_blend_pd(too_large, result,
+                                  set1(std::numeric_limits<double>::infinity()));
+    return _mm512_mask_blend_pd(not_a_number, result, x);
+}
+#include "utils/packed_forces.inc"
+#undef PACK_TARGET
+}  // namespace eight
 
 // For each 4-bit mask of near lanes: the near lane numbers in order (then padding), and how
 // many there are; listing a block of four then takes one store and one addition.
@@ -291,7 +285,134 @@ constexpr auto NEAR_LANES = [] {
 }();
 constexpr std::array<Eigen::Index, 16> NEAR_COUNT{0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 
-// The same pairs, sums and order as pair_forces_scalar, over coordinate copies xs, ys.
+// Pieces of a row's work in the packed paths below, over coordinate copies xs, ys and force
+// columns fx, fy. A row's four sums are the lanes of acc_x and acc_y.
+struct PackedRow {
+    const double* xs;
+    const double* ys;
+    double* fx;
+    double* fy;
+    double xi, yi;
+    __m256d acc_x, acc_y;
+};
+
+// Partners j … j+3 by position, the cutoff tested per lane.
+template <int Kind>
+__attribute__((target("avx2"))) inline void position_block(const ForceParams& p, PackedRow& row,
+                                                           Eigen::Index j) {
+    const __m256d dx = _mm256_sub_pd(_mm256_loadu_pd(row.xs + j), _mm256_set1_pd(row.xi));
+    const __m256d dy = _mm256_sub_pd(_mm256_loadu_pd(row.ys + j), _mm256_set1_pd(row.yi));
+    const __m256d r2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+    const __m256d inside = _mm256_cmp_pd(r2, _mm256_set1_pd(p.rcut2), _CMP_NGT_UQ);
+    // Most partners are near: a block with none is rare and predictable.
+    if (_mm256_movemask_pd(inside) == 0) return;
+    __m256d gx, gy;
+    four::pair_terms<Kind>(p, dx, dy, gx, gy);
+    gx = _mm256_and_pd(inside, gx);
+    gy = _mm256_and_pd(inside, gy);
+    row.acc_x = _mm256_add_pd(row.acc_x, gx);
+    row.acc_y = _mm256_add_pd(row.acc_y, gy);
+    _mm256_storeu_pd(row.fx + j, _mm256_add_pd(_mm256_loadu_pd(row.fx + j), gx));
+    _mm256_storeu_pd(row.fy + j, _mm256_add_pd(_mm256_loadu_pd(row.fy + j), gy));
+}
+
+// Four listed near partners k[0 … 3].
+template <int Kind>
+__attribute__((target("avx2"))) inline void listed_block(const ForceParams& p, PackedRow& row,
+                                                         const std::int32_t* k) {
+    const double* xs = row.xs;
+    const double* ys = row.ys;
+    const __m256d dx =
+        _mm256_sub_pd(_mm256_setr_pd(xs[k[0]], xs[k[1]], xs[k[2]], xs[k[3]]), _mm256_set1_pd(row.xi));
+    const __m256d dy =
+        _mm256_sub_pd(_mm256_setr_pd(ys[k[0]], ys[k[1]], ys[k[2]], ys[k[3]]), _mm256_set1_pd(row.yi));
+    __m256d gxv, gyv;
+    four::pair_terms<Kind>(p, dx, dy, gxv, gyv);
+    row.acc_x = _mm256_add_pd(row.acc_x, gxv);
+    row.acc_y = _mm256_add_pd(row.acc_y, gyv);
+    alignas(32) double gx[4], gy[4];
+    _mm256_store_pd(gx, gxv);
+    _mm256_store_pd(gy, gyv);
+    for (int t = 0; t < 4; ++t) {
+        row.fx[k[t]] += gx[t];
+        row.fy[k[t]] += gy[t];
+    }
+}
+
+// fx[i] and fy[i] less row i's four sums, which are added up pairwise.
+__attribute__((target("avx2"))) inline void subtract_sums(const PackedRow& row, Eigen::Index i,
+                                                          double& fxi, double& fyi) {
+    alignas(32) double sx[4], sy[4];
+    _mm256_store_pd(sx, row.acc_x);
+    _mm256_store_pd(sy, row.acc_y);
+    fxi = row.fx[i] - ((sx[0] + sx[1]) + (sx[2] + sx[3]));
+    fyi = row.fy[i] - ((sy[0] + sy[1]) + (sy[2] + sy[3]));
+}
+
+// Ends row i: its four sums, then the partners from j on one by one (by position), or the
+// last one to three listed near partners k[0 … last] (by rank). Those are computed in one
+// packed pass (a lane value does not depend on its neighbours, so it equals the one-by-one
+// result; the spare lanes repeat the last pair and are dropped), then subtracted in order.
+template <int Kind>
+__attribute__((target("avx2"))) inline void finish_row(const ForceParams& p, PackedRow& row,
+                                                       Eigen::Index i, Eigen::Index j,
+                                                       Eigen::Index n, const std::int32_t* k,
+                                                       Eigen::Index last) {
+    const double* xs = row.xs;
+    const double* ys = row.ys;
+    double* fx = row.fx;
+    double* fy = row.fy;
+    double fxi, fyi;
+    subtract_sums(row, i, fxi, fyi);
+    if constexpr (SUM_BY_RANK<Kind>) {
+        if (last >= 0) {
+            const std::int32_t k1 = k[std::min<Eigen::Index>(1, last)];
+            const std::int32_t k2 = k[std::min<Eigen::Index>(2, last)];
+            const __m256d dx =
+                _mm256_sub_pd(_mm256_setr_pd(xs[k[0]], xs[k1], xs[k2], 0.0), _mm256_set1_pd(row.xi));
+            const __m256d dy =
+                _mm256_sub_pd(_mm256_setr_pd(ys[k[0]], ys[k1], ys[k2], 0.0), _mm256_set1_pd(row.yi));
+            __m256d gxv, gyv;
+            four::pair_terms<Kind>(p, dx, dy, gxv, gyv);
+            alignas(32) double gx[4], gy[4];
+            _mm256_store_pd(gx, gxv);
+            _mm256_store_pd(gy, gyv);
+            for (Eigen::Index t = 0; t <= last; ++t) {
+                fx[k[t]] += gx[t];
+                fy[k[t]] += gy[t];
+                fxi -= gx[t];
+                fyi -= gy[t];
+            }
+        }
+    } else {
+        for (; j < n; ++j) {
+            const double dx = xs[j] - row.xi, dy = ys[j] - row.yi;
+            double scale;
+            if (!pair_scale<Kind>(dx * dx + dy * dy, p, scale)) continue;
+            const double gx = scale * dx, gy = scale * dy;
+            fx[j] += gx;
+            fy[j] += gy;
+            fxi -= gx;
+            fyi -= gy;
+        }
+    }
+    fx[i] = fxi;
+    fy[i] = fyi;
+}
+
+// Lists row i's near partners from m on one by one, after the packed listing.
+template <int Kind>
+inline Eigen::Index list_rest(const PackedRow& row, Eigen::Index m, Eigen::Index n,
+                              const ForceParams& p, std::int32_t* near, Eigen::Index count) {
+    for (; m < n; ++m) {
+        const double dx = row.xs[m] - row.xi, dy = row.ys[m] - row.yi;
+        near[count] = static_cast<std::int32_t>(m);
+        count += !(dx * dx + dy * dy > p.rcut2);
+    }
+    return count;
+}
+
+// The same pairs, sums and order as pair_forces_scalar, four pairs at a time.
 template <int Kind>
 __attribute__((target("avx2"))) void pair_forces_avx2(const double* xs, const double* ys,
                                                       Eigen::Index n, double* fx, double* fy,
@@ -299,111 +420,191 @@ __attribute__((target("avx2"))) void pair_forces_avx2(const double* xs, const do
     // A copy the compiler can keep in registers: the stores into fx and fy cannot change it.
     const ForceParams p = params;
     const __m256d rcut2 = _mm256_set1_pd(p.rcut2);
-    alignas(32) double sx[4], sy[4], gx[4], gy[4];
     std::int32_t near[AVX_MAX_N + 4];
     for (Eigen::Index i = 0; i < n; ++i) {
-        const double xi = xs[i], yi = ys[i];
-        const __m256d vxi = _mm256_set1_pd(xi), vyi = _mm256_set1_pd(yi);
-        __m256d acc_x = _mm256_setzero_pd(), acc_y = _mm256_setzero_pd();
-        Eigen::Index j = i + 1;  // the remainder starts here (by position)
-        Eigen::Index c = 0;      // and here in the list (by rank)
-        Eigen::Index count = 0;
+        PackedRow row{xs, ys, fx, fy, xs[i], ys[i], _mm256_setzero_pd(), _mm256_setzero_pd()};
+        const __m256d vxi = _mm256_set1_pd(row.xi), vyi = _mm256_set1_pd(row.yi);
+        Eigen::Index j = i + 1;
         if constexpr (SUM_BY_RANK<Kind>) {
-            for (Eigen::Index m = i + 1; m + 3 < n; m += 4) {
-                const __m256d dx = _mm256_sub_pd(_mm256_loadu_pd(xs + m), vxi);
-                const __m256d dy = _mm256_sub_pd(_mm256_loadu_pd(ys + m), vyi);
+            Eigen::Index count = 0;
+            for (; j + 3 < n; j += 4) {
+                const __m256d dx = _mm256_sub_pd(_mm256_loadu_pd(xs + j), vxi);
+                const __m256d dy = _mm256_sub_pd(_mm256_loadu_pd(ys + j), vyi);
                 const __m256d r2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
                 // "Not greater" also lists NaN, which the scalar test does not skip either.
                 const int lanes = _mm256_movemask_pd(_mm256_cmp_pd(r2, rcut2, _CMP_NGT_UQ));
                 // All four slots are written; only the first popcount(lanes) are kept.
                 const __m128i listed = _mm_add_epi32(
-                    _mm_set1_epi32(static_cast<int>(m)),
+                    _mm_set1_epi32(static_cast<int>(j)),
                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(NEAR_LANES[lanes].data())));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(near + count), listed);
                 count += NEAR_COUNT[lanes];
-                j = m + 4;
             }
-            for (; j < n; ++j) {
-                const double dx = xs[j] - xi, dy = ys[j] - yi;
-                near[count] = static_cast<std::int32_t>(j);
-                count += !(dx * dx + dy * dy > p.rcut2);
-            }
-            for (; c + 4 <= count; c += 4) {
-                const std::int32_t* k = near + c;
-                const __m256d dx =
-                    _mm256_sub_pd(_mm256_setr_pd(xs[k[0]], xs[k[1]], xs[k[2]], xs[k[3]]), vxi);
-                const __m256d dy =
-                    _mm256_sub_pd(_mm256_setr_pd(ys[k[0]], ys[k[1]], ys[k[2]], ys[k[3]]), vyi);
-                __m256d gxv, gyv;
-                pair_terms_avx2<Kind>(p, dx, dy, gxv, gyv);
-                acc_x = _mm256_add_pd(acc_x, gxv);
-                acc_y = _mm256_add_pd(acc_y, gyv);
-                _mm256_store_pd(gx, gxv);
-                _mm256_store_pd(gy, gyv);
-                for (int t = 0; t < 4; ++t) {
-                    fx[k[t]] += gx[t];
-                    fy[k[t]] += gy[t];
+            count = list_rest<Kind>(row, j, n, p, near, count);
+            Eigen::Index c = 0;
+            for (; c + 4 <= count; c += 4) listed_block<Kind>(p, row, near + c);
+            finish_row<Kind>(p, row, i, n, n, near + c, count - c - 1);
+        } else {
+            for (; j + 3 < n; j += 4) position_block<Kind>(p, row, j);
+            finish_row<Kind>(p, row, i, j, n, nullptr, -1);
+        }
+    }
+}
+
+// The same pairs, sums and order again, eight pairs at a time: the square root and the
+// division, which set the pace, take as long for eight lanes as for four on processors with
+// full-width AVX-512 units. A block of eight adds its lower four terms to the row's four sums,
+// then its upper four, which is the order of two blocks of four. What is left of a row after
+// its blocks of eight (a block of four and up to three remaining pairs) is computed in one
+// masked pass, then added in the order of the four-lane path.
+template <int Kind>
+__attribute__((target("avx512f,avx512vl"))) void pair_forces_avx512(const double* xs,
+                                                                    const double* ys,
+                                                                    Eigen::Index n, double* fx,
+                                                                    double* fy,
+                                                                    const ForceParams& params) {
+    const ForceParams p = params;
+    const __m512d rcut2 = _mm512_set1_pd(p.rcut2);
+    alignas(64) double gx[8], gy[8];
+    // The near partners of row i (by rank), in order: numbers of the particles, and how many.
+    std::int32_t near[2][AVX_MAX_N + 8];
+    Eigen::Index listed[2] = {0, 0};
+    const __m256i lane_numbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const auto list_row = [&](Eigen::Index i, std::int32_t* list)
+                              __attribute__((target("avx512f,avx512vl"))) {
+        const __m512d vxi = _mm512_set1_pd(xs[i]), vyi = _mm512_set1_pd(ys[i]);
+        Eigen::Index count = 0;
+        for (Eigen::Index j = i + 1; j < n; j += 8) {
+            const __mmask8 present =
+                n - j >= 8 ? __mmask8(0xFF) : static_cast<__mmask8>((1u << (n - j)) - 1u);
+            const __m512d dx = _mm512_sub_pd(_mm512_maskz_loadu_pd(present, xs + j), vxi);
+            const __m512d dy = _mm512_sub_pd(_mm512_maskz_loadu_pd(present, ys + j), vyi);
+            const __m512d r2 = _mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy));
+            // "Not greater" also lists NaN, which the scalar test does not skip either.
+            const __mmask8 lanes = _mm512_mask_cmp_pd_mask(present, r2, rcut2, _CMP_NGT_UQ);
+            const __m256i found = _mm256_maskz_compress_epi32(
+                lanes, _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(j)), lane_numbers));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(list + count), found);
+            count += __builtin_popcount(lanes);
+        }
+        return count;
+    };
+    if (SUM_BY_RANK<Kind> && n > 0) listed[0] = list_row(0, near[0]);
+    for (Eigen::Index i = 0; i < n; ++i) {
+        PackedRow row{xs, ys, fx, fy, xs[i], ys[i], _mm256_setzero_pd(), _mm256_setzero_pd()};
+        const __m512d vxi = _mm512_set1_pd(row.xi), vyi = _mm512_set1_pd(row.yi);
+        const auto add_to_sums = [&row](__m512d tx, __m512d ty, bool upper)
+                                     __attribute__((target("avx512f,avx512vl"))) {
+            row.acc_x = _mm256_add_pd(row.acc_x, _mm512_castpd512_pd256(tx));
+            row.acc_y = _mm256_add_pd(row.acc_y, _mm512_castpd512_pd256(ty));
+            if (!upper) return;
+            row.acc_x = _mm256_add_pd(row.acc_x, _mm512_extractf64x4_pd(tx, 1));
+            row.acc_y = _mm256_add_pd(row.acc_y, _mm512_extractf64x4_pd(ty, 1));
+        };
+        // The terms of eight pairs from their offsets.
+        const auto terms = [&](__m512d dx, __m512d dy, __m512d& tx, __m512d& ty)
+                               __attribute__((target("avx512f,avx512vl"))) {
+            eight::pair_terms<Kind>(p, dx, dy, tx, ty);
+        };
+        double fxi, fyi;
+        if constexpr (SUM_BY_RANK<Kind>) {
+            // Row i + 1 is listed before row i is worked through: the list of a row is read
+            // back only after the stores that wrote it have had a whole row's time to land.
+            if (i + 1 < n) listed[(i + 1) % 2] = list_row(i + 1, near[(i + 1) % 2]);
+            const std::int32_t* k = near[i % 2];
+            const Eigen::Index count = listed[i % 2];
+            const Eigen::Index grouped = count - count % 4;
+            Eigen::Index c = 0;
+            for (; c + 8 <= grouped; c += 8) {
+                const __m256i kv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k + c));
+                __m512d tx, ty;
+                terms(_mm512_sub_pd(_mm512_i32gather_pd(kv, xs, 8), vxi),
+                      _mm512_sub_pd(_mm512_i32gather_pd(kv, ys, 8), vyi), tx, ty);
+                add_to_sums(tx, ty, true);
+                _mm512_store_pd(gx, tx);
+                _mm512_store_pd(gy, ty);
+                for (int t = 0; t < 8; ++t) {
+                    fx[k[c + t]] += gx[t];
+                    fy[k[c + t]] += gy[t];
                 }
             }
-        } else {
-            for (; j + 3 < n; j += 4) {
-                const __m256d dx = _mm256_sub_pd(_mm256_loadu_pd(xs + j), vxi);
-                const __m256d dy = _mm256_sub_pd(_mm256_loadu_pd(ys + j), vyi);
-                const __m256d r2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
-                const __m256d inside = _mm256_cmp_pd(r2, rcut2, _CMP_NGT_UQ);
-                // Most partners are near: a block with none is rare and predictable.
-                if (_mm256_movemask_pd(inside) == 0) continue;
-                __m256d gxv, gyv;
-                pair_terms_avx2<Kind>(p, dx, dy, gxv, gyv);
-                gxv = _mm256_and_pd(inside, gxv);
-                gyv = _mm256_and_pd(inside, gyv);
-                acc_x = _mm256_add_pd(acc_x, gxv);
-                acc_y = _mm256_add_pd(acc_y, gyv);
-                _mm256_storeu_pd(fx + j, _mm256_add_pd(_mm256_loadu_pd(fx + j), gxv));
-                _mm256_storeu_pd(fy + j, _mm256_add_pd(_mm256_loadu_pd(fy + j), gyv));
-            }
-        }
-        _mm256_store_pd(sx, acc_x);
-        _mm256_store_pd(sy, acc_y);
-        double fxi = fx[i] - ((sx[0] + sx[1]) + (sx[2] + sx[3]));
-        double fyi = fy[i] - ((sy[0] + sy[1]) + (sy[2] + sy[3]));
-        // The remainder of the last partners, one by one.
-        const auto remainder = [&](Eigen::Index k) {
-            const double dx = xs[k] - xi, dy = ys[k] - yi;
-            double scale;
-            if (!pair_scale<Kind>(dx * dx + dy * dy, p, scale)) return;
-            const double gxs = scale * dx, gys = scale * dy;
-            fx[k] += gxs;
-            fy[k] += gys;
-            fxi -= gxs;
-            fyi -= gys;
-        };
-        if constexpr (SUM_BY_RANK<Kind>) {
-            // The last one to three listed pairs, computed in one packed pass (a lane value
-            // does not depend on its neighbours, so it equals the one-by-one result; the
-            // spare lanes repeat the last pair and are dropped), then subtracted in order.
-            if (c < count) {
-                const std::int32_t* k = near + c;
-                const Eigen::Index last = count - c - 1;
-                const std::int32_t k1 = k[std::min<Eigen::Index>(1, last)];
-                const std::int32_t k2 = k[std::min<Eigen::Index>(2, last)];
-                const __m256d dx =
-                    _mm256_sub_pd(_mm256_setr_pd(xs[k[0]], xs[k1], xs[k2], 0.0), vxi);
-                const __m256d dy =
-                    _mm256_sub_pd(_mm256_setr_pd(ys[k[0]], ys[k1], ys[k2], 0.0), vyi);
-                __m256d gxv, gyv;
-                pair_terms_avx2<Kind>(p, dx, dy, gxv, gyv);
-                _mm256_store_pd(gx, gxv);
-                _mm256_store_pd(gy, gyv);
-                for (Eigen::Index t = 0; t <= last; ++t) {
-                    fx[k[t]] += gx[t];
-                    fy[k[t]] += gy[t];
+            // The last zero to seven near partners: the first four go to the sums when there
+            // are four or more, the rest one by one.
+            const int left = static_cast<int>(count - c);
+            const int summed = static_cast<int>(grouped - c);  // 0 or 4
+            if (left > 0) {
+                const __mmask8 lanes = static_cast<__mmask8>((1u << left) - 1u);
+                const __m256i kv = _mm256_maskz_loadu_epi32(lanes, k + c);
+                const __m512d zero = _mm512_setzero_pd();
+                __m512d tx, ty;
+                terms(_mm512_sub_pd(_mm512_mask_i32gather_pd(zero, lanes, kv, xs, 8), vxi),
+                      _mm512_sub_pd(_mm512_mask_i32gather_pd(zero, lanes, kv, ys, 8), vyi), tx,
+                      ty);
+                if (summed != 0) add_to_sums(tx, ty, false);
+                _mm512_store_pd(gx, tx);
+                _mm512_store_pd(gy, ty);
+                subtract_sums(row, i, fxi, fyi);
+                for (int t = 0; t < left; ++t) {
+                    const std::int32_t m = k[c + t];
+                    fx[m] += gx[t];
+                    fy[m] += gy[t];
+                    if (t < summed) continue;
                     fxi -= gx[t];
                     fyi -= gy[t];
                 }
+            } else {
+                subtract_sums(row, i, fxi, fyi);
             }
         } else {
-            for (; j < n; ++j) remainder(j);
+            const Eigen::Index grouped_end = n - (n - 1 - i) % 4;
+            Eigen::Index j = i + 1;
+            for (; j + 8 <= grouped_end; j += 8) {
+                const __m512d dx = _mm512_sub_pd(_mm512_loadu_pd(xs + j), vxi);
+                const __m512d dy = _mm512_sub_pd(_mm512_loadu_pd(ys + j), vyi);
+                const __m512d r2 = _mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy));
+                const __mmask8 inside = _mm512_cmp_pd_mask(r2, rcut2, _CMP_NGT_UQ);
+                if (inside == 0) continue;
+                __m512d tx, ty;
+                terms(dx, dy, tx, ty);
+                tx = _mm512_maskz_mov_pd(inside, tx);
+                ty = _mm512_maskz_mov_pd(inside, ty);
+                add_to_sums(tx, ty, true);
+                _mm512_storeu_pd(fx + j, _mm512_add_pd(_mm512_loadu_pd(fx + j), tx));
+                _mm512_storeu_pd(fy + j, _mm512_add_pd(_mm512_loadu_pd(fy + j), ty));
+            }
+            const int left = static_cast<int>(n - j);
+            const int summed = static_cast<int>(grouped_end - j);  // 0 or 4
+            if (left > 0) {
+                const __mmask8 lanes = static_cast<__mmask8>((1u << left) - 1u);
+                const __m512d dx = _mm512_sub_pd(_mm512_maskz_loadu_pd(lanes, xs + j), vxi);
+                const __m512d dy = _mm512_sub_pd(_mm512_maskz_loadu_pd(lanes, ys + j), vyi);
+                const __m512d r2 = _mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy));
+                const __mmask8 inside = _mm512_cmp_pd_mask(r2, rcut2, _CMP_NGT_UQ) & lanes;
+                __m512d tx, ty;
+                terms(dx, dy, tx, ty);
+                tx = _mm512_maskz_mov_pd(inside, tx);
+                ty = _mm512_maskz_mov_pd(inside, ty);
+                // The four-lane path skips a block of four without a near partner.
+                if (summed != 0 && (inside & 0xF) != 0) {
+                    add_to_sums(tx, ty, false);
+                    _mm256_storeu_pd(fx + j, _mm256_add_pd(_mm256_loadu_pd(fx + j),
+                                                           _mm512_castpd512_pd256(tx)));
+                    _mm256_storeu_pd(fy + j, _mm256_add_pd(_mm256_loadu_pd(fy + j),
+                                                           _mm512_castpd512_pd256(ty)));
+                }
+                _mm512_store_pd(gx, tx);
+                _mm512_store_pd(gy, ty);
+                subtract_sums(row, i, fxi, fyi);
+                for (int t = summed; t < left; ++t) {
+                    if (!((inside >> t) & 1)) continue;
+                    fx[j + t] += gx[t];
+                    fy[j + t] += gy[t];
+                    fxi -= gx[t];
+                    fyi -= gy[t];
+                }
+            } else {
+                subtract_sums(row, i, fxi, fyi);
+            }
         }
         fx[i] = fxi;
         fy[i] = fyi;
@@ -415,8 +616,9 @@ template <int Kind>
 void accumulate_pair_forces(const ParticleArray& pos, ParticleArray& F, const ForceParams& p) {
     const Eigen::Index n = pos.rows();
 #if STATPHYS_HAVE_AVX2_PATH
-    if (n <= AVX_MAX_N && cpu_has_avx2()) {
-        alignas(32) double xs[AVX_MAX_N], ys[AVX_MAX_N], fx[AVX_MAX_N], fy[AVX_MAX_N];
+    const PackedWidth width = packed_width();
+    if (n <= AVX_MAX_N && width != PackedWidth::Plain) {
+        alignas(64) double xs[AVX_MAX_N], ys[AVX_MAX_N], fx[AVX_MAX_N], fy[AVX_MAX_N];
         for (Eigen::Index i = 0; i < n; ++i) {
             xs[i] = pos(i, 0);
             ys[i] = pos(i, 1);
@@ -427,7 +629,11 @@ void accumulate_pair_forces(const ParticleArray& pos, ParticleArray& F, const Fo
 // through the call.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-        pair_forces_avx2<Kind>(xs, ys, n, fx, fy, p);
+        if (width == PackedWidth::Eight) {
+            pair_forces_avx512<Kind>(xs, ys, n, fx, fy, p);
+        } else {
+            pair_forces_avx2<Kind>(xs, ys, n, fx, fy, p);
+        }
 #pragma GCC diagnostic pop
         for (Eigen::Index i = 0; i < n; ++i) {
             F(i, 0) = fx[i];

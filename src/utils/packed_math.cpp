@@ -1,5 +1,7 @@
 #include "utils/packed_math.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -11,17 +13,34 @@
 
 namespace statphys {
 
-bool cpu_has_avx2() {
+namespace {
+
+PackedWidth widest_on_this_processor() {
 #if STATPHYS_HAVE_AVX2_PATH
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-#else
-    return false;
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) {
+        return PackedWidth::Eight;
+    }
+    if (__builtin_cpu_supports("avx2")) return PackedWidth::Four;
 #endif
+    return PackedWidth::Plain;
 }
+
+std::atomic<int> width_cap{static_cast<int>(PackedWidth::Eight)};
+
+}  // namespace
+
+PackedWidth packed_width() {
+    static const PackedWidth widest = widest_on_this_processor();
+    return static_cast<PackedWidth>(
+        std::min(static_cast<int>(widest), width_cap.load(std::memory_order_relaxed)));
+}
+
+void cap_packed_width(PackedWidth widest) {
+    width_cap.store(static_cast<int>(widest), std::memory_order_relaxed);
+}
+
+bool cpu_has_avx2() { return packed_width() >= PackedWidth::Four; }
 
 namespace {
 

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "physics/particle_system.h"
 #include "physics/potentials.h"
 #include "test_support.h"
 #include "utils/kernels.h"
+#include "utils/packed_math.h"
 
 using namespace statphys;
 using statphys::test::rows;
@@ -302,6 +304,51 @@ TEST(Forces, SumToZeroAndPairsAreEqualAndOpposite) {
             const double cross =
                 G(1, 0) * (two(1, 1) - two(0, 1)) - G(1, 1) * (two(1, 0) - two(0, 0));
             EXPECT_NEAR(cross, 0.0, 1e-9 * (std::abs(G(1, 0)) + std::abs(G(1, 1))) * 200);
+        }
+    }
+}
+
+// The routines pick a one-value, four-lane or eight-lane path by what the processor has; all
+// of them must give the same bits, so a run does not depend on the machine it runs on. Every
+// size up to past two blocks of eight exercises each way a row can end (a block of four, a
+// few pairs left, none), for both ways of summing a row.
+TEST(Forces, EveryVectorWidthGivesTheSameBits) {
+    struct RestoreWidth {
+        ~RestoreWidth() { cap_packed_width(PackedWidth::Eight); }
+    } restore;
+    const PackedWidth widest = packed_width();
+    if (widest == PackedWidth::Plain) GTEST_SKIP() << "this processor has no packed path";
+    PotentialParams mixed;  // cutoffs that leave near and far partners in every row
+    mixed.sigma = 4.0;
+    mixed.a = 0.2;
+    mixed.r0 = 6.0;
+    mixed.rcut_lr = 30.0;
+    std::vector<int> sizes;
+    for (int n = 2; n <= 26; ++n) sizes.push_back(n);
+    sizes.insert(sizes.end(), {37, 100, 257});
+    for (const PotentialParams& p : {defaults(), mixed}) {
+        for (int n : sizes) {
+            for (double half_width : {20.0, 94.0}) {
+                const ParticleArray pos =
+                    n >= 4 ? scattered(n, half_width, 1000 + n)
+                           : statphys::test::uniform_points(n, half_width, 1000 + n);
+                for (int kind = 1; kind <= 4; ++kind) {
+                    cap_packed_width(PackedWidth::Plain);
+                    const ParticleArray plain = forces(pos, kind, p);
+                    for (PackedWidth w : {PackedWidth::Four, PackedWidth::Eight}) {
+                        if (w > widest) continue;
+                        cap_packed_width(w);
+                        const ParticleArray packed = forces(pos, kind, p);
+                        for (Eigen::Index i = 0; i < n; ++i) {
+                            for (int col = 0; col < 2; ++col) {
+                                ASSERT_EQ(packed(i, col), plain(i, col))
+                                    << "width " << static_cast<int>(w) << " kind " << kind
+                                    << " n " << n << " row " << i << " col " << col;
+                            }
+                        }
+                    }
+                }
+            }
         }
     }
 }
