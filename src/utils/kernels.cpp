@@ -857,8 +857,9 @@ __attribute__((target("avx2"))) inline void push_four(double* p, double* v, cons
 // Listing: every pair closer than the contact distance plus a margin, where the particles are
 // before anything moves, in the loop's order. A pair not listed cannot overlap when the loop
 // reaches it as long as neither particle has been moved, in total, by more than half the
-// margin; that is checked at the end, and if any particle went further, the pass is undone
-// and run as the plain scan.
+// margin; that is checked at the end, and if a particle went further and one of its unlisted
+// pairs could have come within the contact distance, the pass is undone and run as the plain
+// scan.
 //
 // Waves: a listed pair's wave is one more than the latest wave of any earlier listed pair
 // that shares a particle with it. Every pair then comes after each earlier pair it depends
@@ -969,6 +970,38 @@ __attribute__((target("avx2"))) void collisions_avx2(double* p, double* v, Eigen
         moved[b[s]] += applied[s];
     }
     if (*std::max_element(moved, moved + n) <= bound) return;
+    // Someone moved further: the pass still stands if every unlisted pair with such a particle
+    // was far enough apart to begin with (the distance in the copies less both particles'
+    // total movement still at least the contact distance), as in a gas, where a fast particle
+    // can be pushed a long way while its neighbours are far off.
+    // Squared distances are compared, with room to spare for rounding; NaN counts as too near.
+    const double contact_spare = contact * (1.0 + 1e-9);
+    const double reach2_value = _mm256_cvtsd_f64(reach2);
+    bool stands = true;
+    for (Eigen::Index k = 0; k < n && stands; ++k) {
+        if (!(moved[k] > bound)) continue;
+        // Particle k itself is at distance 0, which counts as listed.
+        const __m256d xk = _mm256_set1_pd(xs[k]), yk = _mm256_set1_pd(ys[k]);
+        const __m256d base = _mm256_set1_pd(contact_spare + moved[k]);
+        Eigen::Index j = 0;
+        for (; j + 4 <= n && stands; j += 4) {
+            const __m256d dx = _mm256_sub_pd(_mm256_loadu_pd(xs + j), xk);
+            const __m256d dy = _mm256_sub_pd(_mm256_loadu_pd(ys + j), yk);
+            const __m256d r2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+            const __m256d need = _mm256_add_pd(base, _mm256_loadu_pd(moved + j));
+            const __m256d too_near = _mm256_and_pd(
+                _mm256_cmp_pd(r2, reach2, _CMP_NLT_UQ),
+                _mm256_cmp_pd(r2, _mm256_mul_pd(need, need), _CMP_NGT_UQ));
+            stands = _mm256_movemask_pd(too_near) == 0;
+        }
+        for (; j < n && stands; ++j) {
+            const double dx = xs[j] - xs[k], dy = ys[j] - ys[k];
+            const double r2 = dx * dx + dy * dy;
+            const double need = contact_spare + moved[k] + moved[j];
+            stands = r2 < reach2_value || r2 > need * need;
+        }
+    }
+    if (stands) return;
     for (Eigen::Index k = 0; k < n; ++k) {
         p[2 * k] = xs[k];
         p[2 * k + 1] = ys[k];
