@@ -451,6 +451,85 @@ __attribute__((target("avx2"))) void pair_forces_avx2(const double* xs, const do
     }
 }
 
+// Lennard-Jones and Morse on eight lanes, when all near pairs of the system fit the lists:
+// every row's near partners are listed first, the terms of all near pairs are then computed
+// eight at a time across row boundaries (a lane's value does not depend on its neighbours, so
+// rows need no half-empty passes of their own), and each row finally adds its terms up in the
+// order of the four-lane path. False, with nothing written, when the pairs do not fit.
+template <int Kind>
+__attribute__((target("avx512f,avx512vl"))) bool all_near_pairs_avx512(const double* xs,
+                                                                       const double* ys,
+                                                                       Eigen::Index n, double* fx,
+                                                                       double* fy,
+                                                                       const ForceParams& p) {
+    constexpr Eigen::Index CAPACITY = 5120;
+    std::int32_t first[CAPACITY + 8], second[CAPACITY + 8], start[AVX_MAX_N + 1];
+    alignas(64) double terms_x[CAPACITY + 8], terms_y[CAPACITY + 8];
+    const __m512d rcut2 = _mm512_set1_pd(p.rcut2);
+    const __m256i lane_numbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    Eigen::Index total = 0;
+    for (Eigen::Index i = 0; i < n; ++i) {
+        start[i] = static_cast<std::int32_t>(total);
+        if (total + (n - 1 - i) > CAPACITY) return false;
+        const __m512d vxi = _mm512_set1_pd(xs[i]), vyi = _mm512_set1_pd(ys[i]);
+        const __m256i row = _mm256_set1_epi32(static_cast<int>(i));
+        for (Eigen::Index j = i + 1; j < n; j += 8) {
+            const __mmask8 present =
+                n - j >= 8 ? __mmask8(0xFF) : static_cast<__mmask8>((1u << (n - j)) - 1u);
+            const __m512d dx = _mm512_sub_pd(_mm512_maskz_loadu_pd(present, xs + j), vxi);
+            const __m512d dy = _mm512_sub_pd(_mm512_maskz_loadu_pd(present, ys + j), vyi);
+            const __m512d r2 = _mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy));
+            // "Not greater" also lists NaN, which the scalar test does not skip either.
+            const __mmask8 lanes = _mm512_mask_cmp_pd_mask(present, r2, rcut2, _CMP_NGT_UQ);
+            const __m256i found = _mm256_maskz_compress_epi32(
+                lanes, _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(j)), lane_numbers));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(second + total), found);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(first + total), row);
+            total += __builtin_popcount(lanes);
+        }
+    }
+    start[n] = static_cast<std::int32_t>(total);
+    for (Eigen::Index c = 0; c < total; c += 8) {
+        const __mmask8 lanes =
+            total - c >= 8 ? __mmask8(0xFF) : static_cast<__mmask8>((1u << (total - c)) - 1u);
+        const __m256i ki = _mm256_maskz_loadu_epi32(lanes, first + c);
+        const __m256i kj = _mm256_maskz_loadu_epi32(lanes, second + c);
+        const __m512d zero = _mm512_setzero_pd();
+        const __m512d dx = _mm512_sub_pd(_mm512_mask_i32gather_pd(zero, lanes, kj, xs, 8),
+                                         _mm512_mask_i32gather_pd(zero, lanes, ki, xs, 8));
+        const __m512d dy = _mm512_sub_pd(_mm512_mask_i32gather_pd(zero, lanes, kj, ys, 8),
+                                         _mm512_mask_i32gather_pd(zero, lanes, ki, ys, 8));
+        __m512d tx, ty;
+        eight::pair_terms<Kind>(p, dx, dy, tx, ty);
+        _mm512_store_pd(terms_x + c, tx);
+        _mm512_store_pd(terms_y + c, ty);
+    }
+    for (Eigen::Index i = 0; i < n; ++i) {
+        const Eigen::Index base = start[i], count = start[i + 1] - base;
+        const Eigen::Index grouped = count - count % 4;
+        PackedRow row{xs, ys, fx, fy, xs[i], ys[i], _mm256_setzero_pd(), _mm256_setzero_pd()};
+        for (Eigen::Index c = 0; c < grouped; c += 4) {
+            row.acc_x = _mm256_add_pd(row.acc_x, _mm256_loadu_pd(terms_x + base + c));
+            row.acc_y = _mm256_add_pd(row.acc_y, _mm256_loadu_pd(terms_y + base + c));
+        }
+        for (Eigen::Index c = 0; c < grouped; ++c) {
+            fx[second[base + c]] += terms_x[base + c];
+            fy[second[base + c]] += terms_y[base + c];
+        }
+        double fxi, fyi;
+        subtract_sums(row, i, fxi, fyi);
+        for (Eigen::Index c = grouped; c < count; ++c) {
+            fx[second[base + c]] += terms_x[base + c];
+            fy[second[base + c]] += terms_y[base + c];
+            fxi -= terms_x[base + c];
+            fyi -= terms_y[base + c];
+        }
+        fx[i] = fxi;
+        fy[i] = fyi;
+    }
+    return true;
+}
+
 // The same pairs, sums and order again, eight pairs at a time: the square root and the
 // division, which set the pace, take as long for eight lanes as for four on processors with
 // full-width AVX-512 units. A block of eight adds its lower four terms to the row's four sums,
@@ -464,6 +543,9 @@ __attribute__((target("avx512f,avx512vl"))) void pair_forces_avx512(const double
                                                                     double* fy,
                                                                     const ForceParams& params) {
     const ForceParams p = params;
+    if constexpr (SUM_BY_RANK<Kind>) {
+        if (all_near_pairs_avx512<Kind>(xs, ys, n, fx, fy, p)) return;
+    }
     const __m512d rcut2 = _mm512_set1_pd(p.rcut2);
     alignas(64) double gx[8], gy[8];
     // The near partners of row i (by rank), in order: numbers of the particles, and how many.
