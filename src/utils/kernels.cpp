@@ -700,7 +700,9 @@ void accumulate_pair_forces(const ParticleArray& pos, ParticleArray& F, const Fo
 #if STATPHYS_HAVE_AVX2_PATH
     const PackedWidth width = packed_width();
     if (n <= AVX_MAX_N && width != PackedWidth::Plain) {
-        alignas(64) double xs[AVX_MAX_N], ys[AVX_MAX_N], fx[AVX_MAX_N], fy[AVX_MAX_N];
+        // Eight spare entries: the masked loads of a row's last partners cover whole vectors.
+        alignas(64) double xs[AVX_MAX_N + 8], ys[AVX_MAX_N + 8], fx[AVX_MAX_N + 8],
+            fy[AVX_MAX_N + 8];
         for (Eigen::Index i = 0; i < n; ++i) {
             xs[i] = pos(i, 0);
             ys[i] = pos(i, 1);

@@ -325,7 +325,7 @@ TEST(Forces, EveryVectorWidthGivesTheSameBits) {
     mixed.rcut_lr = 30.0;
     std::vector<int> sizes;
     for (int n = 2; n <= 26; ++n) sizes.push_back(n);
-    sizes.insert(sizes.end(), {37, 100, 257});
+    sizes.insert(sizes.end(), {37, 100, 257, 1024});
     for (const PotentialParams& p : {defaults(), mixed}) {
         for (int n : sizes) {
             for (double half_width : {20.0, 94.0}) {
