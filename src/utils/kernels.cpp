@@ -202,18 +202,22 @@ void pair_forces_scalar(const double* xs, const double* ys, Eigen::Index n, Eige
 // Larger systems take the scalar path; the program itself never has more than 100 particles.
 constexpr Eigen::Index AVX_MAX_N = 1024;
 
+// The arithmetic of a width, spelt alike but for the prefix P of its intrinsics.
+#define PACK_ARITHMETIC(P)                                                 \
+    PACK_TARGET inline V set1(double a) { return P##_set1_pd(a); }       \
+    PACK_TARGET inline V add(V a, V b) { return P##_add_pd(a, b); }       \
+    PACK_TARGET inline V sub(V a, V b) { return P##_sub_pd(a, b); }       \
+    PACK_TARGET inline V mul(V a, V b) { return P##_mul_pd(a, b); }       \
+    PACK_TARGET inline V div(V a, V b) { return P##_div_pd(a, b); }       \
+    PACK_TARGET inline V sqrt(V a) { return P##_sqrt_pd(a); }             \
+    PACK_TARGET inline V max(V a, V b) { return P##_max_pd(a, b); }       \
+    PACK_TARGET inline V min(V a, V b) { return P##_min_pd(a, b); }
+
 // Four lanes.
 namespace four {
 #define PACK_TARGET __attribute__((target("avx2")))
 using V = __m256d;
-PACK_TARGET inline V set1(double a) { return _mm256_set1_pd(a); }
-PACK_TARGET inline V add(V a, V b) { return _mm256_add_pd(a, b); }
-PACK_TARGET inline V sub(V a, V b) { return _mm256_sub_pd(a, b); }
-PACK_TARGET inline V mul(V a, V b) { return _mm256_mul_pd(a, b); }
-PACK_TARGET inline V div(V a, V b) { return _mm256_div_pd(a, b); }
-PACK_TARGET inline V sqrt(V a) { return _mm256_sqrt_pd(a); }
-PACK_TARGET inline V max(V a, V b) { return _mm256_max_pd(a, b); }
-PACK_TARGET inline V min(V a, V b) { return _mm256_min_pd(a, b); }
+PACK_ARITHMETIC(_mm256)
 PACK_TARGET inline V round_nearest(V a) {
     return _mm256_round_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
 }
@@ -241,14 +245,7 @@ PACK_TARGET inline V exp_ends(V x, V result) {
 namespace eight {
 #define PACK_TARGET __attribute__((target("avx512f,avx512vl")))
 using V = __m512d;
-PACK_TARGET inline V set1(double a) { return _mm512_set1_pd(a); }
-PACK_TARGET inline V add(V a, V b) { return _mm512_add_pd(a, b); }
-PACK_TARGET inline V sub(V a, V b) { return _mm512_sub_pd(a, b); }
-PACK_TARGET inline V mul(V a, V b) { return _mm512_mul_pd(a, b); }
-PACK_TARGET inline V div(V a, V b) { return _mm512_div_pd(a, b); }
-PACK_TARGET inline V sqrt(V a) { return _mm512_sqrt_pd(a); }
-PACK_TARGET inline V max(V a, V b) { return _mm512_max_pd(a, b); }
-PACK_TARGET inline V min(V a, V b) { return _mm512_min_pd(a, b); }
+PACK_ARITHMETIC(_mm512)
 PACK_TARGET inline V round_nearest(V a) {
     return _mm512_roundscale_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
 }
@@ -270,6 +267,7 @@ PACK_TARGET inline V exp_ends(V x, V result) {
 #include "utils/packed_forces.inc"
 #undef PACK_TARGET
 }  // namespace eight
+#undef PACK_ARITHMETIC
 
 // For each 4-bit mask of near lanes: the near lane numbers in order (then padding), and how
 // many there are; listing a block of four then takes one store and one addition.
