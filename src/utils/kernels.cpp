@@ -449,6 +449,30 @@ __attribute__((target("avx2"))) void pair_forces_avx2(const double* xs, const do
     }
 }
 
+// Lists the near partners j > i of particle i (closer than the cutoff, or NaN) in order, eight
+// at a time, into list; returns how many. Up to seven slots past the last are overwritten.
+__attribute__((target("avx512f,avx512vl"))) inline Eigen::Index list_near_avx512(
+    const double* xs, const double* ys, Eigen::Index n, Eigen::Index i, __m512d rcut2,
+    std::int32_t* list) {
+    const __m256i lane_numbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512d vxi = _mm512_set1_pd(xs[i]), vyi = _mm512_set1_pd(ys[i]);
+    Eigen::Index count = 0;
+    for (Eigen::Index j = i + 1; j < n; j += 8) {
+        const __mmask8 present =
+            n - j >= 8 ? __mmask8(0xFF) : static_cast<__mmask8>((1u << (n - j)) - 1u);
+        const __m512d dx = _mm512_sub_pd(_mm512_maskz_loadu_pd(present, xs + j), vxi);
+        const __m512d dy = _mm512_sub_pd(_mm512_maskz_loadu_pd(present, ys + j), vyi);
+        const __m512d r2 = _mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy));
+        // "Not greater" also lists NaN, which the scalar test does not skip either.
+        const __mmask8 lanes = _mm512_mask_cmp_pd_mask(present, r2, rcut2, _CMP_NGT_UQ);
+        const __m256i found = _mm256_maskz_compress_epi32(
+            lanes, _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(j)), lane_numbers));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(list + count), found);
+        count += __builtin_popcount(lanes);
+    }
+    return count;
+}
+
 // Lennard-Jones and Morse on eight lanes, when all near pairs of the system fit the lists:
 // every row's near partners are listed first, the terms of all near pairs are then computed
 // eight at a time across row boundaries (a lane's value does not depend on its neighbours, so
@@ -464,27 +488,16 @@ __attribute__((target("avx512f,avx512vl"))) bool all_near_pairs_avx512(const dou
     std::int32_t first[CAPACITY + 8], second[CAPACITY + 8], start[AVX_MAX_N + 1];
     alignas(64) double terms_x[CAPACITY + 8], terms_y[CAPACITY + 8];
     const __m512d rcut2 = _mm512_set1_pd(p.rcut2);
-    const __m256i lane_numbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     Eigen::Index total = 0;
     for (Eigen::Index i = 0; i < n; ++i) {
         start[i] = static_cast<std::int32_t>(total);
         if (total + (n - 1 - i) > CAPACITY) return false;
-        const __m512d vxi = _mm512_set1_pd(xs[i]), vyi = _mm512_set1_pd(ys[i]);
+        const Eigen::Index count = list_near_avx512(xs, ys, n, i, rcut2, second + total);
         const __m256i row = _mm256_set1_epi32(static_cast<int>(i));
-        for (Eigen::Index j = i + 1; j < n; j += 8) {
-            const __mmask8 present =
-                n - j >= 8 ? __mmask8(0xFF) : static_cast<__mmask8>((1u << (n - j)) - 1u);
-            const __m512d dx = _mm512_sub_pd(_mm512_maskz_loadu_pd(present, xs + j), vxi);
-            const __m512d dy = _mm512_sub_pd(_mm512_maskz_loadu_pd(present, ys + j), vyi);
-            const __m512d r2 = _mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy));
-            // "Not greater" also lists NaN, which the scalar test does not skip either.
-            const __mmask8 lanes = _mm512_mask_cmp_pd_mask(present, r2, rcut2, _CMP_NGT_UQ);
-            const __m256i found = _mm256_maskz_compress_epi32(
-                lanes, _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(j)), lane_numbers));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(second + total), found);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(first + total), row);
-            total += __builtin_popcount(lanes);
+        for (Eigen::Index c = 0; c < count; c += 8) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(first + total + c), row);
         }
+        total += count;
     }
     start[n] = static_cast<std::int32_t>(total);
     for (Eigen::Index c = 0; c < total; c += 8) {
@@ -549,25 +562,9 @@ __attribute__((target("avx512f,avx512vl"))) void pair_forces_avx512(const double
     // The near partners of row i (by rank), in order: numbers of the particles, and how many.
     std::int32_t near[2][AVX_MAX_N + 8];
     Eigen::Index listed[2] = {0, 0};
-    const __m256i lane_numbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const auto list_row = [&](Eigen::Index i, std::int32_t* list)
                               __attribute__((target("avx512f,avx512vl"))) {
-        const __m512d vxi = _mm512_set1_pd(xs[i]), vyi = _mm512_set1_pd(ys[i]);
-        Eigen::Index count = 0;
-        for (Eigen::Index j = i + 1; j < n; j += 8) {
-            const __mmask8 present =
-                n - j >= 8 ? __mmask8(0xFF) : static_cast<__mmask8>((1u << (n - j)) - 1u);
-            const __m512d dx = _mm512_sub_pd(_mm512_maskz_loadu_pd(present, xs + j), vxi);
-            const __m512d dy = _mm512_sub_pd(_mm512_maskz_loadu_pd(present, ys + j), vyi);
-            const __m512d r2 = _mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy));
-            // "Not greater" also lists NaN, which the scalar test does not skip either.
-            const __mmask8 lanes = _mm512_mask_cmp_pd_mask(present, r2, rcut2, _CMP_NGT_UQ);
-            const __m256i found = _mm256_maskz_compress_epi32(
-                lanes, _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(j)), lane_numbers));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(list + count), found);
-            count += __builtin_popcount(lanes);
-        }
-        return count;
+        return list_near_avx512(xs, ys, n, i, rcut2, list);
     };
     if (SUM_BY_RANK<Kind> && n > 0) listed[0] = list_row(0, near[0]);
     for (Eigen::Index i = 0; i < n; ++i) {
