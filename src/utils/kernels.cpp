@@ -449,10 +449,13 @@ __attribute__((target("avx2"))) void pair_forces_avx2(const double* xs, const do
     }
 }
 
-// Lists the near partners j > i of particle i (closer than the cutoff, or NaN) in order, eight
-// at a time, into list; returns how many. Up to seven slots past the last are overwritten.
+// Lists the partners j > i of particle i whose squared distance r2 passes
+// _mm512_cmp_pd_mask(r2, limit2, Compare) in order, eight at a time, into list; returns how
+// many. Up to seven slots past the last are overwritten. Sparse: most blocks of eight list
+// nobody, and a jump over them, well predicted, is cheaper than writing them.
+template <int Compare = _CMP_NGT_UQ, bool Sparse = false>
 __attribute__((target("avx512f,avx512vl"))) inline Eigen::Index list_near_avx512(
-    const double* xs, const double* ys, Eigen::Index n, Eigen::Index i, __m512d rcut2,
+    const double* xs, const double* ys, Eigen::Index n, Eigen::Index i, __m512d limit2,
     std::int32_t* list) {
     const __m256i lane_numbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m512d vxi = _mm512_set1_pd(xs[i]), vyi = _mm512_set1_pd(ys[i]);
@@ -463,8 +466,8 @@ __attribute__((target("avx512f,avx512vl"))) inline Eigen::Index list_near_avx512
         const __m512d dx = _mm512_sub_pd(_mm512_maskz_loadu_pd(present, xs + j), vxi);
         const __m512d dy = _mm512_sub_pd(_mm512_maskz_loadu_pd(present, ys + j), vyi);
         const __m512d r2 = _mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy));
-        // "Not greater" also lists NaN, which the scalar test does not skip either.
-        const __mmask8 lanes = _mm512_mask_cmp_pd_mask(present, r2, rcut2, _CMP_NGT_UQ);
+        const __mmask8 lanes = _mm512_mask_cmp_pd_mask(present, r2, limit2, Compare);
+        if (Sparse && lanes == 0) continue;
         const __m256i found = _mm256_maskz_compress_epi32(
             lanes, _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(j)), lane_numbers));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(list + count), found);
@@ -473,7 +476,8 @@ __attribute__((target("avx512f,avx512vl"))) inline Eigen::Index list_near_avx512
     return count;
 }
 
-// Lennard-Jones and Morse on eight lanes, when all near pairs of the system fit the lists:
+// Lennard-Jones and Morse on eight lanes, when all near pairs of the system fit the lists
+// (near: not beyond the cutoff, or NaN, which the scalar test does not skip either):
 // every row's near partners are listed first, the terms of all near pairs are then computed
 // eight at a time across row boundaries (a lane's value does not depend on its neighbours, so
 // rows need no half-empty passes of their own), and each row finally adds its terms up in the
@@ -928,46 +932,17 @@ __attribute__((target("avx2"))) inline void push_four(double* p, double* v, cons
     _mm256_storeu_pd(applied, _mm256_and_pd(keep, correction));
 }
 
-// The plain loop's outcome, found faster: its contacts form chains through shared particles,
-// and each test waits on the pushes before it, a jump that no predictor learns in a packed
-// cluster. Here the pairs that can touch are listed first, then worked through in waves of
-// pairs that share no particle, four at a time and without jumps.
-//
-// Listing: every pair closer than the contact distance plus a margin, where the particles are
-// before anything moves, in the loop's order. A pair not listed cannot overlap when the loop
-// reaches it as long as neither particle has been moved, in total, by more than half the
-// margin; that is checked at the end, and if a particle went further and one of its unlisted
-// pairs could have come within the contact distance, the pass is undone and run as the plain
-// scan.
-//
-// Waves: a listed pair's wave is one more than the latest wave of any earlier listed pair
-// that shares a particle with it. Every pair then comes after each earlier pair it depends
-// on, and pairs of one wave touch different particles, so the order within a wave changes
-// nothing: the outcome, bit for bit, is that of the loop.
-__attribute__((target("avx2"))) void collisions_avx2(double* p, double* v, Eigen::Index n,
-                                                     double contact, double contact2) {
-    alignas(32) double xs[AVX_MAX_N], ys[AVX_MAX_N];
-    for (Eigen::Index k = 0; k < n; ++k) {
-        xs[k] = p[2 * k];
-        ys[k] = p[2 * k + 1];
-    }
-    // More listed pairs than this (a crowd piled on itself) go to the plain scan.
-    constexpr Eigen::Index CAPACITY = 1024;
-    if (!(contact > 0.0)) {
-        scan_contacts(p, v, n, contact, contact2, xs, ys, 0, 1);
-        return;
-    }
-    const double margin = 0.5 * contact;
-    // The bound on one particle's total movement, with room to spare for rounding.
-    const double bound = 0.49 * margin;
-    const __m256d reach2 = _mm256_set1_pd((contact + margin) * (contact + margin));
-    std::int32_t first[CAPACITY + 8], second[CAPACITY + 8];
+// The contact listing: the pairs (i, j), i < j, whose squared distance in the copies xs, ys is
+// below reach2, in the loop's order, into first and second (with eight spare slots); how many,
+// or −1 when they would not fit in capacity.
+__attribute__((target("avx2"))) Eigen::Index list_reach_avx2(const double* xs, const double* ys,
+                                                            Eigen::Index n, __m256d reach2,
+                                                            std::int32_t* first,
+                                                            std::int32_t* second,
+                                                            Eigen::Index capacity) {
     Eigen::Index count = 0;
     for (Eigen::Index i = 0; i < n; ++i) {
-        if (count + (n - i) > CAPACITY) {
-            scan_contacts(p, v, n, contact, contact2, xs, ys, 0, 1);
-            return;
-        }
+        if (count + (n - i) > capacity) return -1;
         const __m256d xi = _mm256_set1_pd(xs[i]), yi = _mm256_set1_pd(ys[i]);
         const __m128i row = _mm_set1_epi32(static_cast<int>(i));
         const auto list = [&](Eigen::Index j, unsigned lanes) __attribute__((target("avx2"))) {
@@ -997,6 +972,72 @@ __attribute__((target("avx2"))) void collisions_avx2(double* p, double* v, Eigen
             second[count] = static_cast<std::int32_t>(j);
             count += dx * dx + dy * dy < _mm256_cvtsd_f64(reach2);
         }
+    }
+    return count;
+}
+
+// The same, eight partners at a time.
+__attribute__((target("avx512f,avx512vl"))) Eigen::Index list_reach_avx512(
+    const double* xs, const double* ys, Eigen::Index n, double reach2, std::int32_t* first,
+    std::int32_t* second, Eigen::Index capacity) {
+    const __m512d limit2 = _mm512_set1_pd(reach2);
+    Eigen::Index count = 0;
+    for (Eigen::Index i = 0; i < n; ++i) {
+        if (count + (n - i) > capacity) return -1;
+        const Eigen::Index found =
+            list_near_avx512<_CMP_LT_OQ, true>(xs, ys, n, i, limit2, second + count);
+        const __m256i row = _mm256_set1_epi32(static_cast<int>(i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(first + count), row);
+        for (Eigen::Index c = 8; c < found; c += 8) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(first + count + c), row);
+        }
+        count += found;
+    }
+    return count;
+}
+
+// The plain loop's outcome, found faster: its contacts form chains through shared particles,
+// and each test waits on the pushes before it, a jump that no predictor learns in a packed
+// cluster. Here the pairs that can touch are listed first, then worked through in waves of
+// pairs that share no particle, four at a time and without jumps.
+//
+// Listing: every pair closer than the contact distance plus a margin, where the particles are
+// before anything moves, in the loop's order. A pair not listed cannot overlap when the loop
+// reaches it as long as neither particle has been moved, in total, by more than half the
+// margin; that is checked at the end, and if a particle went further and one of its unlisted
+// pairs could have come within the contact distance, the pass is undone and run as the plain
+// scan.
+//
+// Waves: a listed pair's wave is one more than the latest wave of any earlier listed pair
+// that shares a particle with it. Every pair then comes after each earlier pair it depends
+// on, and pairs of one wave touch different particles, so the order within a wave changes
+// nothing: the outcome, bit for bit, is that of the loop.
+__attribute__((target("avx2"))) void collisions_avx2(double* p, double* v, Eigen::Index n,
+                                                     double contact, double contact2) {
+    // Eight spare entries: the masked loads of a row's last partners cover whole vectors.
+    alignas(32) double xs[AVX_MAX_N + 8], ys[AVX_MAX_N + 8];
+    for (Eigen::Index k = 0; k < n; ++k) {
+        xs[k] = p[2 * k];
+        ys[k] = p[2 * k + 1];
+    }
+    // More listed pairs than this (a crowd piled on itself) go to the plain scan.
+    constexpr Eigen::Index CAPACITY = 1024;
+    if (!(contact > 0.0)) {
+        scan_contacts(p, v, n, contact, contact2, xs, ys, 0, 1);
+        return;
+    }
+    const double margin = 0.5 * contact;
+    // The bound on one particle's total movement, with room to spare for rounding.
+    const double bound = 0.49 * margin;
+    const __m256d reach2 = _mm256_set1_pd((contact + margin) * (contact + margin));
+    std::int32_t first[CAPACITY + 8], second[CAPACITY + 8];
+    const Eigen::Index count =
+        packed_width() == PackedWidth::Eight
+            ? list_reach_avx512(xs, ys, n, _mm256_cvtsd_f64(reach2), first, second, CAPACITY)
+            : list_reach_avx2(xs, ys, n, reach2, first, second, CAPACITY);
+    if (count < 0) {
+        scan_contacts(p, v, n, contact, contact2, xs, ys, 0, 1);
+        return;
     }
     if (count == 0) return;
     // Waves, numbered from 1; then the pairs sorted by wave, in the loop's order within one.

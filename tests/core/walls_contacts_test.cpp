@@ -5,6 +5,7 @@
 
 #include "test_support.h"
 #include "utils/kernels.h"
+#include "utils/packed_math.h"
 
 using namespace statphys;
 using statphys::test::rows;
@@ -105,26 +106,41 @@ void plain_collisions(ParticleArray& pos, ParticleArray& vel, double radius, dou
     }
 }
 
-// The pushes equal the plain loop's bit for bit. The velocity change is taken as
+// The pushes equal the plain loop's bit for bit, on every vector width this processor has
+// (the crowds take each way through the pass: worked in waves, undone and rescanned after a
+// long push, and too many close pairs to list). The velocity change is taken as
 // −(1 + e)/2 · vn, where the mass cancels; with m = 1 that is the plain loop's value bit for
 // bit, with other masses up to rounding.
 TEST(Contacts, CrowdsResolveAsThePlainPairLoop) {
-    for (double mass : {1.0, 0.001, 10.0}) {
-        for (int n : {2, 5, 7, 9, 12, 64, 100, 103, 1100}) {
-            for (double half_width : {6.0, 20.0, 60.0}) {
-                ParticleArray pos = crowd(n, half_width, 100 + n);
-                ParticleArray vel = crowd(n, 3.0, 200 + n);
-                pos.row(n - 1) = pos.row(0);  // one coincident pair
-                ParticleArray pos_ref = pos, vel_ref = vel;
-                handle_particle_collisions(pos, vel, 3.0, mass);
-                plain_collisions(pos_ref, vel_ref, 3.0, mass);
-                EXPECT_EQ(pos, pos_ref) << mass << " " << n << " " << half_width;
-                if (mass == 1.0) {
-                    EXPECT_EQ(vel, vel_ref) << n << " " << half_width;
-                } else {
-                    const double scale = vel_ref.cwiseAbs().maxCoeff();
-                    EXPECT_LE((vel - vel_ref).cwiseAbs().maxCoeff(), 1e-12 * scale)
-                        << mass << " " << n << " " << half_width;
+    struct RestoreWidth {
+        ~RestoreWidth() { cap_packed_width(PackedWidth::Eight); }
+    } restore;
+    const PackedWidth widest = packed_width();
+    for (PackedWidth width : {PackedWidth::Plain, PackedWidth::Four, PackedWidth::Eight}) {
+        if (width > widest) continue;
+        cap_packed_width(width);
+        for (double mass : {1.0, 0.001, 10.0}) {
+            for (int n : {2, 5, 7, 9, 12, 64, 100, 103, 1100}) {
+                for (double half_width : {6.0, 20.0, 60.0}) {
+                    ParticleArray pos = crowd(n, half_width, 100 + n);
+                    ParticleArray vel = crowd(n, 3.0, 200 + n);
+                    pos.row(n - 1) = pos.row(0);  // one coincident pair
+                    ParticleArray pos_ref = pos, vel_ref = vel;
+                    handle_particle_collisions(pos, vel, 3.0, mass);
+                    plain_collisions(pos_ref, vel_ref, 3.0, mass);
+                    const auto where = [&] {
+                        return testing::Message() << "width " << static_cast<int>(width)
+                                                  << " mass " << mass << " n " << n
+                                                  << " half width " << half_width;
+                    };
+                    EXPECT_EQ(pos, pos_ref) << where();
+                    if (mass == 1.0) {
+                        EXPECT_EQ(vel, vel_ref) << where();
+                    } else {
+                        const double scale = vel_ref.cwiseAbs().maxCoeff();
+                        EXPECT_LE((vel - vel_ref).cwiseAbs().maxCoeff(), 1e-12 * scale)
+                            << where();
+                    }
                 }
             }
         }
