@@ -1,0 +1,114 @@
+// The simulation page's histogram refresh: one sample of the system into the stores (all
+// particles, or the followed pair), then the three histograms redrawn; the display mode and the
+// bin count.
+#include "gui/widgets/simulation.h"
+
+#include <QPushButton>
+
+#include "gui/widgets/histogram_panel.h"
+
+namespace statphys {
+
+void SimulationWidget::_update_histograms() {
+    hist_panel->clear_axes();
+    if (!system || !system->pos || system->n() == 0) {
+        hist_panel->request_repaint();
+        return;
+    }
+    _sanitize_selected_particles();
+    if (particle_selection_mode && !selected_particles.empty()) {
+        _update_selected_particles_histograms();
+    } else {
+        _update_all_particles_histograms();
+    }
+    hist_panel->request_repaint();
+}
+
+void SimulationWidget::_update_all_particles_histograms() {
+    PairSample sample;
+    switch (distance_display_mode) {
+        case 1: {
+            Projections p = _compute_pairwise_projections_fast(5000);
+            sample.dx = std::move(p.dx);
+            sample.dy = std::move(p.dy);
+            break;
+        }
+        case 2:
+            sample.signed_distances = _compute_pairwise_signed_fast(5000);
+            break;
+        default:
+            sample.distances = system->pairwise_distances_fast(5000);
+            break;
+    }
+    stores.append_all_particles(*system->pos, distance_display_mode, sample);
+    hist_panel->draw(
+        HistogramSeries{stores.accumulated_x.values(), stores.accumulated_y.values(),
+                        stores.accumulated_distances.values(), stores.accumulated_dx.values(),
+                        stores.accumulated_dy.values(), stores.accumulated_signed.values()},
+        distance_display_mode, bins_count, _lang());
+}
+
+void SimulationWidget::_update_selected_particles_histograms() {
+    stores.append_selected(*system->pos, selected_particles);
+    const PairSeries& d = stores.selected_particles_data;
+    hist_panel->draw(HistogramSeries{d.x.values(), d.y.values(), d.distances.values(),
+                                     d.dx.values(), d.dy.values(), d.signed_distance.values()},
+                     distance_display_mode, bins_count, _lang());
+}
+
+Projections SimulationWidget::_compute_pairwise_projections_fast(int max_pairs) {
+    if (!system || !system->pos || system->n() < 2) return {};
+    return pairwise_projections(*system->pos, max_pairs, rng_);
+}
+
+std::vector<double> SimulationWidget::_compute_pairwise_signed_fast(int max_pairs) {
+    if (!system || !system->pos || system->n() < 2) return {};
+    return pairwise_signed(*system->pos, max_pairs, rng_);
+}
+
+void SimulationWidget::_reset_hist_data() {
+    stores.clear();
+    _update_histograms();
+}
+
+void SimulationWidget::_on_bins_changed(int value) {
+    bins_count = value;
+    _update_histograms();
+}
+
+void SimulationWidget::_switch_display_mode() {
+    distance_display_mode = (distance_display_mode + 1) % 3;
+    _update_display_mode_button();
+    _update_histograms();
+}
+
+void SimulationWidget::_update_display_mode_button() {
+    // The tooltips stay Russian in every language.
+    switch (distance_display_mode) {
+        case 1:
+            btn_switch_display_mode->setText(
+                _text_or("sim.display_mode.projections", "Проекции X/Y"));
+            btn_switch_display_mode->setToolTip(
+                QStringLiteral("Показать проекции расстояния по осям X и Y"));
+            break;
+        case 2:
+            btn_switch_display_mode->setText(
+                _text_or("sim.display_mode.signed", "Расстояние со знаком"));
+            btn_switch_display_mode->setToolTip(
+                QStringLiteral("Показать ориентированное расстояние со знаком"));
+            break;
+        default:
+            btn_switch_display_mode->setText(_text_or("sim.display_mode.distance", "Расстояние"));
+            btn_switch_display_mode->setToolTip(
+                QStringLiteral("Показать обычное евклидово расстояние между частицами"));
+            break;
+    }
+}
+
+void SimulationWidget::_update_reset_buttons() {
+    btn_reset_data->setText(_text_or("sim.btn.reset_data", "Сбросить"));
+    btn_reset_data->setToolTip(
+        _text_or("sim.btn.reset_data.tooltip", "Очистить все накопленные данные гистограмм"));
+}
+
+}  // namespace statphys

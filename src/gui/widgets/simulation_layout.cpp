@@ -1,0 +1,397 @@
+// The simulation page's widgets: the settings panel with its rows, the top bar, the scene and
+// the histogram column, each control wired to its one handler; and the texts of every widget
+// in the current language.
+#include "gui/widgets/simulation.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <array>
+#include <utility>
+
+#include "gui/widgets/custom_widgets.h"
+#include "gui/widgets/histogram_panel.h"
+
+namespace statphys {
+
+namespace {
+
+// The five interactions in list order, as each language names them; the names are those of
+// the potential-kind table, so the list's text maps straight to the interaction.
+constexpr std::array<std::array<const char*, 5>, 3> POTENTIAL_NAMES{{
+    {"Нет", "Отталкивание", "Притяжение", "Леннард-Джонс", "Морзе"},
+    {"None", "Repulsion", "Attraction", "Lennard-Jones", "Morse"},
+    {"无", "排斥", "吸引", "伦纳德-琼斯", "莫尔斯"},
+}};
+
+const std::array<const char*, 5>& potential_names(Lang lang) {
+    switch (lang) {
+        case Lang::EN:
+            return POTENTIAL_NAMES[1];
+        case Lang::CN:
+            return POTENTIAL_NAMES[2];
+        case Lang::RU:
+            break;
+    }
+    return POTENTIAL_NAMES[0];
+}
+
+// How each slider's position becomes its physical value and its label.
+struct SliderScale {
+    double divisor;
+    int decimals;
+};
+
+SliderScale slider_scale(std::string_view key) {
+    if (key == "N") return {1.0, 0};
+    if (key == "m") return {1000.0, 2};
+    if (key == "a") return {100.0, 2};
+    return {10.0, 1};  // T, eps, sigma, De, r0
+}
+
+QString slider_text(std::string_view key, int position) {
+    const SliderScale s = slider_scale(key);
+    if (s.decimals == 0) return QString::number(position);
+    return QString::number(position / s.divisor, 'f', s.decimals);
+}
+
+const char* const SLIDER_STYLE =
+    "QSlider::groove:horizontal { background:#ddd; height:6px; border-radius:3px; }"
+    "QSlider::handle:horizontal { background:#3271a8; width:14px; margin:-4px 0; "
+    "border-radius:7px; }"
+    "QSlider::handle:horizontal:hover { background:#2a5f96; }";
+
+const char* const NAME_LABEL_STYLE = "font-size:14.5pt; font-weight:500; color:#2c2c2c;";
+
+QString button_style(const char* bg, const char* hover, const char* pressed, const char* radius,
+                     const char* padding, bool disabled_style) {
+    QString s =
+        QStringLiteral(
+            "QPushButton { font-size:16pt; font-weight:600; color:white; background:%1; "
+            "border:none; border-radius:%2;%3 }"
+            "QPushButton:hover { background:%4; }")
+            .arg(QLatin1String(bg), QLatin1String(radius),
+                 padding ? QStringLiteral(" padding:%1;").arg(QLatin1String(padding)) : QString(),
+                 QLatin1String(hover));
+    if (pressed) s += QStringLiteral("QPushButton:pressed { background:%1; }").arg(pressed);
+    if (disabled_style)
+        s += QStringLiteral("QPushButton:disabled { background:#cccccc; color:#666666; }");
+    return s;
+}
+
+}  // namespace
+// ---------------------------------------------------------------- building
+
+void SimulationWidget::_build_ui() {
+    auto* page_layout = new QHBoxLayout(this);
+    splitter = new QSplitter(Qt::Horizontal, this);
+    page_layout->addWidget(splitter);
+
+    settings_panel = new QWidget();
+    settings_panel->setMinimumWidth(300);
+    settings_panel->setStyleSheet(
+        QStringLiteral("background:#f0f0f2; border-right: 2px solid #ddd;"));
+    auto* panel = new QVBoxLayout(settings_panel);
+    panel->setContentsMargins(8, 8, 8, 8);
+    panel->setSpacing(4);
+
+    lbl_settings_title = new QLabel(settings_panel);
+    lbl_settings_title->setStyleSheet(
+        QStringLiteral("font-size:20pt; font-weight:700; color:#1a1a1a;"));
+    panel->addWidget(lbl_settings_title);
+    panel->addSpacing(4);
+
+    auto add_help = [&](const QString& key, const char* style) {
+        auto* help = new QLabel(settings_panel);
+        help->setObjectName(QStringLiteral("help_") + key);
+        help->setWordWrap(true);
+        help->setStyleSheet(QLatin1String(style));
+        panel->addWidget(help);
+    };
+    // A row's layout and its name label, named after the row's key.
+    auto new_row = [&](const QString& key) {
+        auto* row = new QHBoxLayout();
+        row->setContentsMargins(2, 2, 2, 2);
+        row->setSpacing(4);
+        auto* name = new QLabel(settings_panel);
+        name->setObjectName(QStringLiteral("lbl_") + key);
+        name->setStyleSheet(QLatin1String(NAME_LABEL_STYLE));
+        return std::pair{row, name};
+    };
+    auto add_slider_row = [&](const char* row_key, QSlider* slider, QLabel* value_label,
+                              const char* unit_key, const char* help_key) {
+        const QString key = QLatin1String(row_key);
+        if (help_key) add_help(key, "color:#666; font-size:14.5pt; margin-top:4px; padding:0px;");
+        auto [row, name] = new_row(key);
+        name->setMinimumWidth(40);
+        name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        row->addWidget(name);
+        slider->setStyleSheet(QLatin1String(SLIDER_STYLE));
+        row->addWidget(slider, 1);
+        value_label->setMinimumWidth(55);
+        value_label->setStyleSheet(
+            QStringLiteral("font-size:14.5pt; color:#555; text-align:center;"));
+        value_label->setAlignment(Qt::AlignCenter);
+        row->addWidget(value_label);
+        if (unit_key) {
+            auto* unit = new QLabel(settings_panel);
+            unit->setObjectName(QStringLiteral("unit_") + key);
+            unit->setMinimumWidth(70);
+            unit->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            unit->setStyleSheet(QStringLiteral("font-size:14.5pt; color:#777;"));
+            row->addWidget(unit);
+        }
+        panel->addLayout(row);
+    };
+    auto add_combobox_row = [&](const char* row_key, QWidget* control, const char* help_key) {
+        const QString key = QLatin1String(row_key);
+        if (help_key) add_help(key, "color:#666; font-size:14.5pt; margin:0px; padding:0px;");
+        auto [row, name] = new_row(key);
+        row->addWidget(name);
+        control->setStyleSheet(
+            QStringLiteral("QComboBox, QSpinBox { font-size:16pt; min-width:140px; padding:3px; "
+                           "border:1px solid #bbb; border-radius:3px; background:white; }"));
+        control->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row->addWidget(control);
+        panel->addLayout(row);
+    };
+    // Initial position and label first, the handler after: building notifies nobody.
+    auto make_slider = [&](const char* key, int initial, const QString& initial_text,
+                           QLabel*& label) {
+        const SliderRange range = slider_range(key);
+        auto* slider = new QSlider(Qt::Horizontal, settings_panel);
+        slider->setRange(range.min, range.max);
+        slider->setValue(initial);
+        label = new QLabel(initial_text, settings_panel);
+        QLabel* lbl = label;
+        const std::string_view k = range.key;
+        connect(slider, &QSlider::valueChanged, this, [this, lbl, k](int v) {
+            lbl->setText(slider_text(k, v));
+            _on_settings_changed();
+        });
+        return slider;
+    };
+
+    spin_N = make_slider("N", 10, QStringLiteral("10"), spin_N_label);
+    edit_T = make_slider("T", 50, QStringLiteral("5.0"), edit_T_label);
+    // m and a read "1.0" and "0.5" until they first move, then two decimals.
+    edit_m = make_slider("m", 1000, QStringLiteral("1.0"), edit_m_label);
+    add_slider_row("N", spin_N, spin_N_label, "sim.N.unit", "sim.N.help");
+    add_slider_row("T", edit_T, edit_T_label, "sim.T.unit", "sim.T.help");
+    add_slider_row("m", edit_m, edit_m_label, "sim.m.unit", "sim.m.help");
+
+    check_collisions = new WinCheckBox(settings_panel);
+    check_collisions->setStyleSheet(
+        QStringLiteral("font-size:16pt; color:#2c2c2c; margin-top:4px;"));
+    panel->addWidget(check_collisions);
+    // Connected before it is ticked: that first call finds no system and does nothing.
+    connect(check_collisions, &QCheckBox::stateChanged, this,
+            [this](int) { _on_settings_changed(); });
+    check_collisions->setChecked(true);
+
+    pot_box = new QComboBox(settings_panel);
+    connect(pot_box, &QComboBox::currentIndexChanged, this,
+            [this](int) { _on_settings_changed(); });
+    add_combobox_row("pot", pot_box, "sim.pot.help");
+
+    edit_eps = make_slider("eps", 100, QStringLiteral("10.0"), edit_eps_label);
+    edit_sigma = make_slider("sigma", 150, QStringLiteral("15.0"), edit_sigma_label);
+    edit_De = make_slider("De", 200, QStringLiteral("20.0"), edit_De_label);
+    edit_a = make_slider("a", 50, QStringLiteral("0.5"), edit_a_label);
+    edit_r0 = make_slider("r0", 25, QStringLiteral("2.5"), edit_r0_label);
+    add_slider_row("eps", edit_eps, edit_eps_label, "sim.eps.unit", "sim.eps.help");
+    add_slider_row("sigma", edit_sigma, edit_sigma_label, "sim.sigma.unit", "sim.sigma.help");
+    add_slider_row("De", edit_De, edit_De_label, "sim.De.unit", "sim.De.help");
+    add_slider_row("a", edit_a, edit_a_label, "sim.a.unit", "sim.a.help");
+    add_slider_row("r0", edit_r0, edit_r0_label, "sim.r0.unit", "sim.r0.help");
+
+    vessel_box = new QComboBox(settings_panel);
+    connect(vessel_box, &QComboBox::currentIndexChanged, this,
+            [this](int) { _on_vessel_changed(); });
+    add_combobox_row("vessel", vessel_box, "sim.vessel.help");
+
+    // The interaction step has no row: it is read by the settings handling and stays 1.
+    spin_interact_step = new QSpinBox(this);
+    spin_interact_step->setRange(1, 1000);
+    spin_interact_step->setValue(1);
+    spin_interact_step->setFixedHeight(22);
+    spin_interact_step->hide();
+    connect(spin_interact_step, &QSpinBox::valueChanged, this,
+            [this](int) { _on_settings_changed(); });
+
+    hist_panel = new HistogramPanel();
+    hist_title = hist_panel->hist_title;
+    btn_switch_display_mode = hist_panel->btn_switch_display_mode;
+    canvas_hist = hist_panel->canvas_hist;
+    connect(btn_switch_display_mode, &QPushButton::clicked, this,
+            [this] { _switch_display_mode(); });
+
+    spin_bins = new QSpinBox(settings_panel);
+    spin_bins->setRange(5, 100);
+    spin_bins->setFixedHeight(30);
+    spin_bins->setValue(bins_count);
+    connect(spin_bins, &QSpinBox::valueChanged, this, &SimulationWidget::_on_bins_changed);
+    add_combobox_row("bins", spin_bins, "sim.bins.help");
+    panel->addSpacing(6);
+
+    btn_toggle_settings_small = new QPushButton();
+    btn_draw = new QPushButton();
+    btn_clear = new QPushButton();
+    btn_particle_select = new QPushButton();
+    btn_run = new QPushButton();
+    btn_reset_data = new QPushButton();
+    btn_back = new QPushButton(settings_panel);
+    btn_toggle_settings_small->setStyleSheet(
+        button_style("#5a8dba", "#4a7da8", nullptr, "5px", nullptr, false));
+    btn_draw->setStyleSheet(button_style("#5a8dba", "#4a7da8", "#3a6d98", "4px", "4px 8px", true));
+    btn_clear->setStyleSheet(button_style("#5a8dba", "#4a7da8", "#3a6d98", "4px", "4px 8px", true));
+    btn_particle_select->setStyleSheet(
+        button_style("#6b8e7f", "#5b7e6f", "#4b6e5f", "4px", "4px 8px", false));
+    btn_run->setStyleSheet(button_style("#a85c3c", "#984c2c", "#883c1c", "4px", "4px 8px", false));
+    btn_reset_data->setStyleSheet(
+        button_style("#c97c4c", "#b96c3c", "#a95c2c", "4px", "4px 8px", false));
+    btn_back->setStyleSheet(button_style("#313132", "#413132", "#211112", "4px", nullptr, false));
+    connect(btn_toggle_settings_small, &QPushButton::clicked, this, [this] { _toggle_settings(); });
+    connect(btn_draw, &QPushButton::clicked, this, [this] { _enter_draw_mode(); });
+    connect(btn_clear, &QPushButton::clicked, this, [this] { _clear_poly(); });
+    connect(btn_particle_select, &QPushButton::clicked, this,
+            [this] { _toggle_particle_selection(); });
+    connect(btn_run, &QPushButton::clicked, this, [this] { _toggle_run(); });
+    connect(btn_reset_data, &QPushButton::clicked, this, [this] { _reset_data(); });
+    connect(btn_back, &QPushButton::clicked, this, [this] {
+        if (back_cb) back_cb();
+    });
+    btn_back->setMinimumHeight(40);
+    panel->addSpacing(6);
+    panel->addWidget(btn_back);
+
+    scroll_settings = new QScrollArea();
+    scroll_settings->setWidget(settings_panel);
+    scroll_settings->setWidgetResizable(true);
+    scroll_settings->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_settings->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_settings->setStyleSheet(
+        QStringLiteral("QScrollArea { border: none; background: #f0f0f2; }"));
+
+    auto* anim_column = new QWidget();
+    auto* anim_layout = new QVBoxLayout(anim_column);
+    auto* top_bar = new QVBoxLayout();
+    top_bar->setSpacing(4);
+    auto add_button_row = [&](std::initializer_list<QPushButton*> buttons) {
+        auto* row = new QHBoxLayout();
+        row->setSpacing(6);
+        row->addStretch(1);
+        for (QPushButton* b : buttons) {
+            b->setFixedHeight(40);
+            b->setMinimumWidth(120);
+            row->addWidget(b);
+        }
+        row->addStretch(1);
+        top_bar->addLayout(row);
+    };
+    add_button_row({btn_toggle_settings_small, btn_draw, btn_clear});
+    add_button_row({btn_particle_select, btn_run, btn_reset_data});
+    anim_layout->addLayout(top_bar);
+    canvas_anim = new SimScene(anim_column);
+    connect(canvas_anim, &SimScene::pressed, this,
+            [this](const SceneClick& click) { _on_mouse(click); });
+    anim_layout->addWidget(canvas_anim, 1);
+
+    splitter->addWidget(scroll_settings);
+    splitter->addWidget(anim_column);
+    splitter->addWidget(hist_panel);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 2);
+    splitter->setStretchFactor(2, 2);
+    splitter->setSizes({350, 700, 500});
+
+    draw_mode = false;
+    poly_points.clear();
+    _update_polygon_buttons_state();
+    _update_display_mode_button();
+}
+// ---------------------------------------------------------------- language
+
+void SimulationWidget::update_language(Lang lang) {
+    auto text = [lang](const char* key) { return QString::fromUtf8(statphys::tr(lang, key)); };
+    auto text_or = [lang](const char* key, const char* fallback) {
+        return QString::fromUtf8(statphys::tr_or(lang, key, fallback));
+    };
+    auto set_lbl = [&](const QString& object_name, const std::string& key) {
+        if (auto* label = findChild<QLabel*>(object_name)) {
+            label->setText(QString::fromUtf8(statphys::tr_or(lang, key, "")));
+        }
+    };
+    auto set_row = [&](const char* row_key) {
+        const QString k = QLatin1String(row_key);
+        const std::string base = std::string("sim.") + row_key;
+        set_lbl(QStringLiteral("lbl_") + k, base);
+        set_lbl(QStringLiteral("unit_") + k, base + ".unit");
+        set_lbl(QStringLiteral("help_") + k, base + ".help");
+    };
+
+    lbl_settings_title->setText(text("sim.settings"));
+    hist_title->setText(text_or("sim.histograms.title", "Гистограммы"));
+    _update_display_mode_button();
+    _update_reset_buttons();
+    btn_particle_select->setText(particle_selection_mode
+                                     ? text_or("sim.btn.cancel_selection", "Отменить выбор")
+                                     : text_or("sim.btn.select_particles", "Выбор частиц"));
+    for (const char* k : {"N", "R", "T", "m"}) set_row(k);
+    check_collisions->setText(text("sim.collisions"));
+    set_lbl(QStringLiteral("lbl_pot"), "sim.pot");
+    set_lbl(QStringLiteral("help_pot"), "sim.pot.help");
+    for (const char* k : {"eps", "sigma", "De", "a", "r0"}) set_row(k);
+    set_lbl(QStringLiteral("lbl_vessel"), "sim.vessel");
+    set_lbl(QStringLiteral("help_vessel"), "sim.vessel.help");
+    set_lbl(QStringLiteral("lbl_interact"), "sim.interact");
+    set_lbl(QStringLiteral("lbl_bins"), "sim.bins");
+    set_lbl(QStringLiteral("help_bins"), "sim.bins.help");
+
+    btn_draw->setText(text("sim.btn.draw"));
+    btn_clear->setText(text("sim.btn.clear"));
+    btn_run->setText(text(running ? "sim.btn.pause" : "sim.btn.start"));
+    btn_back->setText(text("sim.btn.back"));
+    btn_toggle_settings_small->setText(text("sim.top.settings"));
+
+    canvas_anim->set_title(text("sim.anim.title"));
+    canvas_anim->request_repaint();
+
+    // The lists are refilled with their notifications held back: the refill is a change of
+    // wording, not of settings, so it must neither rebuild the system (which would lose a
+    // drawn polygon) nor clear the histograms.
+    {
+        const QSignalBlocker block_pot(pot_box);
+        const int index = pot_box->currentIndex() >= 0 ? pot_box->currentIndex() : 0;
+        pot_box->clear();
+        for (const char* name : potential_names(lang)) pot_box->addItem(QString::fromUtf8(name));
+        pot_box->setCurrentIndex(index);
+    }
+    {
+        const QSignalBlocker block_vessel(vessel_box);
+        const int index = vessel_box->currentIndex() >= 0 ? vessel_box->currentIndex() : 0;
+        vessel_box->clear();
+        for (const char* key : {"vessel.rect", "vessel.circle", "vessel.poly"}) {
+            vessel_box->addItem(text(key));
+        }
+        vessel_box->setCurrentIndex(index);
+    }
+    // The live system names its interaction in the new language too (same interaction, so
+    // the same forces); otherwise the next unrelated change would see a changed kind and clear
+    // the histograms.
+    if (system) {
+        const std::string shown = pot_box->currentText().toStdString();
+        if (potential_code(system->params.kind) == potential_code(shown)) {
+            system->params.kind = shown;
+        }
+    }
+    _update_polygon_buttons_state();
+}
+}  // namespace statphys
