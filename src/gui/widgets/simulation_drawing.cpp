@@ -1,11 +1,10 @@
 // Polygon drawing on the simulation page: left presses add vertices to a preview, a right
 // press with three or more closes the polygon into the vessel and re-seeds the particles.
-#include "gui/widgets/simulation.h"
-
 #include <QComboBox>
 #include <QPushButton>
 
 #include "gui/widgets/sim_rules.h"
+#include "gui/widgets/simulation.h"
 
 namespace statphys {
 

@@ -1,11 +1,10 @@
 // The simulation page's histogram refresh: one sample of the system into the stores (all
 // particles, or the followed pair), then the three histograms redrawn; the display mode and the
 // bin count.
-#include "gui/widgets/simulation.h"
-
 #include <QPushButton>
 
 #include "gui/widgets/histogram_panel.h"
+#include "gui/widgets/simulation.h"
 
 namespace statphys {
 

@@ -1,8 +1,6 @@
 // The simulation page's widgets: the settings panel with its rows, the top bar, the scene and
 // the histogram column, each control wired to its one handler; and the texts of every widget
 // in the current language.
-#include "gui/widgets/simulation.h"
-
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +16,7 @@
 
 #include "gui/widgets/custom_widgets.h"
 #include "gui/widgets/histogram_panel.h"
+#include "gui/widgets/simulation.h"
 
 namespace statphys {
 

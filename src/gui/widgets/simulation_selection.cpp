@@ -1,10 +1,9 @@
 // Particle selection on the simulation page: presses on particles pick up to two of them, whose
 // pair is then followed alone and joined on the scene by a line.
-#include "gui/widgets/simulation.h"
-
 #include <QPushButton>
 
 #include "gui/widgets/sim_rules.h"
+#include "gui/widgets/simulation.h"
 
 namespace statphys {
 

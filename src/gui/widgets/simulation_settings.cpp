@@ -1,7 +1,5 @@
 // The simulation page's reactions to its settings: reading the controls, what each change
 // rebuilds, clears or rescales, the reset, pause and the settings column's visibility.
-#include "gui/widgets/simulation.h"
-
 #include <QComboBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -12,6 +10,7 @@
 
 #include "gui/widgets/custom_widgets.h"
 #include "gui/widgets/sim_rules.h"
+#include "gui/widgets/simulation.h"
 
 namespace statphys {
 
