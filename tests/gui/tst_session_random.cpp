@@ -1014,6 +1014,19 @@ class Session {
 class TestSessionRandom : public QObject {
     Q_OBJECT
 
+  public:
+    // Qt Test stops a test function after QTEST_FUNCTION_TIMEOUT milliseconds (five minutes when
+    // unset) and reports a hang. A session lengthened with STATPHYS_SESSION_ACTIONS is no hang:
+    // unless the variable is set by hand, the limit grows with the number of actions (a quarter
+    // of a second each, many times what an action takes even under the sanitizers). Qt Test
+    // calls this before it reads the variable.
+    static void initMain() {
+        if (qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT")) return;
+        const std::uint64_t actions = env_number("STATPHYS_SESSION_ACTIONS", DEFAULT_ACTIONS);
+        const std::uint64_t ms = std::max<std::uint64_t>(300'000, actions * 250);
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(static_cast<qulonglong>(ms)));
+    }
+
   private slots:
     void initTestCase() { install_crash_note(); }
     void cleanupTestCase() { remove_crash_note(); }
