@@ -11,7 +11,10 @@ cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release -DSTATPHYS_BUILD_BENCH=OFF
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test --output-on-failure -j"$jobs"
 
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATPHYS_SANITIZE=ON -DSTATPHYS_BUILD_BENCH=OFF
+# The sanitizers find their faults at -O1 as well as at -O2, and the tree compiles much faster;
+# -g1 keeps the line tables their reports need.
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+  -DSTATPHYS_SANITIZE=ON -DSTATPHYS_BUILD_BENCH=OFF
 cmake --build build/asan -j"$jobs"
 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan --output-on-failure -j"$jobs"
