@@ -6,28 +6,30 @@
 
 namespace statphys {
 
+namespace {
+
+// One coordinate x with velocity v between the contact lines lo and hi: the lower line is
+// tested first, and the upper test reads x as the lower one left it, so a box narrower than a
+// particle ends with the particle at the upper line, moving down.
+inline void bounce_between(double& x, double& v, double lo, double hi) {
+    if (x < lo) {
+        v = std::abs(v) * 0.95;
+        x = lo + 0.001;
+    }
+    if (x > hi) {
+        v = -std::abs(v) * 0.95;
+        x = hi - 0.001;
+    }
+}
+
+}  // namespace
+
 void reflect_rectangular_kernel(ParticleArray& pos, ParticleArray& vel, double radius, double xmin,
                                 double ymin, double xmax, double ymax) {
     const Eigen::Index n = pos.rows();
     for (Eigen::Index i = 0; i < n; ++i) {
-        // Each test reads the coordinate as the previous one left it, so a box narrower than
-        // a particle ends with the particle at the upper contact line, moving down.
-        if (pos(i, 0) < xmin + radius) {
-            vel(i, 0) = std::abs(vel(i, 0)) * 0.95;
-            pos(i, 0) = xmin + radius + 0.001;
-        }
-        if (pos(i, 0) > xmax - radius) {
-            vel(i, 0) = -std::abs(vel(i, 0)) * 0.95;
-            pos(i, 0) = xmax - radius - 0.001;
-        }
-        if (pos(i, 1) < ymin + radius) {
-            vel(i, 1) = std::abs(vel(i, 1)) * 0.95;
-            pos(i, 1) = ymin + radius + 0.001;
-        }
-        if (pos(i, 1) > ymax - radius) {
-            vel(i, 1) = -std::abs(vel(i, 1)) * 0.95;
-            pos(i, 1) = ymax - radius - 0.001;
-        }
+        bounce_between(pos(i, 0), vel(i, 0), xmin + radius, xmax - radius);
+        bounce_between(pos(i, 1), vel(i, 1), ymin + radius, ymax - radius);
     }
 }
 
