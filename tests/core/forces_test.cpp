@@ -147,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         MagnitudeCase{"Lennard-Jones with negative σ has no cutoff", 3,
                       with(&PotentialParams::sigma, -1.0), 100.0, lj(10, -1, 100)},
         MagnitudeCase{"Lennard-Jones with negative σ: rmin 0.001", 3,
-                      with(&PotentialParams::sigma, -1.0), 0.0005, lj(10, -1, 0.001) / 2}));
+                      with(&PotentialParams::sigma, -1.0), 0.0005, lj(10, -1, 0.001) / 2}),
+    test::NamedByWhat{});
 
 TEST(Forces, SignsAroundTheEquilibria) {
     // Morse: zero at r0, apart inside, together beyond.
@@ -281,7 +282,8 @@ INSTANTIATE_TEST_SUITE_P(Forces, AgainstReference,
                          testing::Values(ReferenceCase{"N = 5", 5, 10.0},
                                          ReferenceCase{"N = 100", 100, 94.0},
                                          ReferenceCase{"N = 101, crowded", 101, 20.0},
-                                         ReferenceCase{"N = 1030", 1030, 94.0}));
+                                         ReferenceCase{"N = 1030", 1030, 94.0}),
+                         test::NamedByWhat{});
 
 TEST(Forces, SumToZeroAndPairsAreEqualAndOpposite) {
     const ParticleArray pos = scattered(100, 60.0, 7);
@@ -342,8 +344,8 @@ TEST(Forces, EveryVectorWidthGivesTheSameBits) {
                         for (Eigen::Index i = 0; i < n; ++i) {
                             for (int col = 0; col < 2; ++col) {
                                 ASSERT_EQ(packed(i, col), plain(i, col))
-                                    << "width " << static_cast<int>(w) << " kind " << kind
-                                    << " n " << n << " row " << i << " col " << col;
+                                    << "width " << static_cast<int>(w) << " kind " << kind << " n "
+                                    << n << " row " << i << " col " << col;
                             }
                         }
                     }

@@ -201,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PairCase{"second to the left", PAIR_POS, {0, 2}, 5.0, -3.0, 4.0, -5.0},
                     PairCase{"picked the other way round", PAIR_POS, {1, 0}, 5.0, -3.0, -4.0, -5.0},
                     PairCase{"vertical counts as positive", PAIR_POS, {0, 3}, 7.0, 0.0, -7.0, 7.0},
-                    PairCase{"coincident", PAIR_POS, {0, 4}, 0.0, 0.0, 0.0, 0.0}));
+                    PairCase{"coincident", PAIR_POS, {0, 4}, 0.0, 0.0, 0.0, 0.0}),
+    test::NamedByWhat{});
 
 TEST(HistogramStores, OneSelectedParticleAddsOnlyItsCoordinates) {
     HistogramStores st;

@@ -80,6 +80,18 @@ struct SeedCase {
 
 class SeedEveryVessel : public testing::TestWithParam<SeedCase> {};
 
+// "rect_100"; a kind given by its Russian name gives "Russian_rect_50".
+std::string seed_case_name(const testing::TestParamInfo<SeedCase>& info) {
+    const std::string_view kind = info.param.kind;
+    const bool ascii = std::all_of(kind.begin(), kind.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const std::string label = ascii                  ? std::string(kind)
+                              : is_rect_kind(kind)   ? "Russian_rect"
+                              : is_circle_kind(kind) ? "Russian_circle"
+                                                     : "Russian_poly";
+    return label + "_" + std::to_string(info.param.n);
+}
+
 TEST_P(SeedEveryVessel, PlacesNParticlesInsideWithoutOverlap) {
     const SeedCase& c = GetParam();
     for (std::uint64_t seed = 1; seed <= 5; ++seed) {
@@ -111,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Seeding, SeedEveryVessel,
                          testing::Values(SeedCase{"rect", 1}, SeedCase{"rect", 100},
                                          SeedCase{"Прямоугольник", 50}, SeedCase{"circle", 1},
                                          SeedCase{"Круг", 100}, SeedCase{"poly", 1},
-                                         SeedCase{"Многоугольник", 10}, SeedCase{"poly", 100}));
+                                         SeedCase{"Многоугольник", 10}, SeedCase{"poly", 100}),
+                         seed_case_name);
 
 TEST(Seeding, DefaultTriangleTakesShuffledGridPoints) {
     // fill ratio 20000 / 194², grid 24 × 24 from −94 to 94, spacing 188/23 > 6: every inside

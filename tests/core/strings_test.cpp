@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "test_support.h"
+
 using namespace statphys;
 
 namespace {
@@ -42,6 +44,11 @@ struct TextCase {
 
 class StringsTexts : public ::testing::TestWithParam<TextCase> {};
 
+// The language and the key: "ru_sim_N_unit".
+std::string text_case_name(const testing::TestParamInfo<TextCase>& info) {
+    return std::string(lang_code(info.param.lang)) + "_" + test::case_name(info.param.key);
+}
+
 TEST_P(StringsTexts, TextIsExact) {
     const auto& c = GetParam();
     EXPECT_EQ(tr(c.lang, c.key), c.text);
@@ -58,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{Lang::RU, "sim.btn.cancel_selection", "Отменить"},
                       TextCase{Lang::CN, "sim.r0.help", "平衡距离 (Morse)"},
                       TextCase{Lang::EN, "menu.start", "Start Simulation"},
-                      TextCase{Lang::RU, "sim.a.help", "Жёсткость потенциала Морзе"}));
+                      TextCase{Lang::RU, "sim.a.help", "Жёсткость потенциала Морзе"}),
+    text_case_name);
 
 TEST(Strings, SupervisorLinePrefixes) {
     EXPECT_EQ(std::string(tr(Lang::RU, "boss")).rfind("Научный руководитель: ", 0), 0u);

@@ -1,9 +1,14 @@
 // Small builders shared by the core tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cctype>
 #include <cstdint>
 #include <initializer_list>
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "config/constants.h"
 #include "physics/particle_array.h"
@@ -50,5 +55,42 @@ inline Vessel vessel_of(const char* kind) {
     if (is_poly_kind(kind)) v.poly = default_polygon();
     return v;
 }
+
+// A test name from a case's description: letters and digits kept, every other run of
+// characters one underscore ("N = 101, crowded" gives "N_101_crowded"), σ spelt out and ²
+// written as 2. Test names may hold only [A-Za-z0-9_], and a readable one can be picked out
+// again with ctest -R.
+inline std::string case_name(std::string_view what) {
+    std::string name;
+    bool gap = false;
+    const auto put = [&](std::string_view part) {
+        if (gap && !name.empty()) name += '_';
+        gap = false;
+        name += part;
+    };
+    for (std::size_t k = 0; k < what.size(); ++k) {
+        const char c = what[k];
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            put(std::string_view(&what[k], 1));
+        } else if (what.substr(k, 2) == "\xCF\x83") {  // σ
+            put("sigma");
+            ++k;
+        } else if (what.substr(k, 2) == "\xC2\xB2") {  // ²
+            put("2");
+            ++k;
+        } else {
+            gap = true;
+        }
+    }
+    return name;
+}
+
+// The name generator of a table whose cases describe themselves in a field `what`.
+struct NamedByWhat {
+    template <class Case>
+    std::string operator()(const testing::TestParamInfo<Case>& info) const {
+        return case_name(info.param.what);
+    }
+};
 
 }  // namespace statphys::test

@@ -100,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                      true},
         ContainsCase{"star centre is outside (even-odd)", polygon_kind("poly", pentagram()), 0.0,
                      0.0, false},
-        ContainsCase{"star tip is inside", polygon_kind("poly", pentagram()), 0.0, 8.0, true}));
+        ContainsCase{"star tip is inside", polygon_kind("poly", pentagram()), 0.0, 8.0, true}),
+    test::NamedByWhat{});
 
 TEST(PointInPolygon, ManyPointFormAgreesWithSinglePointForm) {
     // A self-intersecting outline with collinear and repeated vertices, probed on a grid that
@@ -180,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                    0.0,
                    {5, 7, 5, 7}},
         BoundsCase{
-            "empty polygon", polygon_kind("poly", ParticleArray(0, 2)), 2.0, {-98, -98, 98, 98}}));
+            "empty polygon", polygon_kind("poly", ParticleArray(0, 2)), 2.0, {-98, -98, 98, 98}}),
+    test::NamedByWhat{});
 
 struct AreaCase {
     const char* what;

@@ -129,17 +129,16 @@ TEST(Contacts, CrowdsResolveAsThePlainPairLoop) {
                     handle_particle_collisions(pos, vel, 3.0, mass);
                     plain_collisions(pos_ref, vel_ref, 3.0, mass);
                     const auto where = [&] {
-                        return testing::Message() << "width " << static_cast<int>(width)
-                                                  << " mass " << mass << " n " << n
-                                                  << " half width " << half_width;
+                        return testing::Message()
+                               << "width " << static_cast<int>(width) << " mass " << mass << " n "
+                               << n << " half width " << half_width;
                     };
                     EXPECT_EQ(pos, pos_ref) << where();
                     if (mass == 1.0) {
                         EXPECT_EQ(vel, vel_ref) << where();
                     } else {
                         const double scale = vel_ref.cwiseAbs().maxCoeff();
-                        EXPECT_LE((vel - vel_ref).cwiseAbs().maxCoeff(), 1e-12 * scale)
-                            << where();
+                        EXPECT_LE((vel - vel_ref).cwiseAbs().maxCoeff(), 1e-12 * scale) << where();
                     }
                 }
             }
@@ -179,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RectCase{"top", 1, 97.5, 3, 4, 1, 96.999, 3, -3.8},
                     RectCase{"corner", 99, -99, 1, -1, 96.999, -96.999, -0.95, 0.95},
                     RectCase{"exactly on the contact line", -97, 97, -2, 2, -97, 97, -2, 2},
-                    RectCase{"inside", 0, 0, -2, 2, 0, 0, -2, 2}));
+                    RectCase{"inside", 0, 0, -2, 2, 0, 0, -2, 2}),
+    test::NamedByWhat{});
 
 TEST(RectWall, BoxNarrowerThanAParticleEndsAtTheUpperLine) {
     ParticleArray pos = rows({{1.0, 1.0}});
