@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs the whole suite, then runs it again in a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds and runs the whole suite, installs and removes the Debian
+# package (as root), then runs the suite again in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -10,6 +11,14 @@ jobs="$(nproc)"
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release -DSTATPHYS_BUILD_BENCH=OFF
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test --output-on-failure -j"$jobs"
+
+# Building, installing, starting and purging the Debian package changes the system, so it
+# runs only as root (as CI does); it puts everything back when done.
+if [ "$(id -u)" -eq 0 ]; then
+  tests/package/install_test.sh
+else
+  echo "install_test: skipped (needs root to install the package)"
+fi
 
 # The sanitizers find their faults at -O1 as well as at -O2, and the tree compiles much faster;
 # -g1 keeps the line tables their reports need.

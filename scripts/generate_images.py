@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Draws the program's own pictures: the two menu logos, the three language flags, the two
-author pictures and the application icon.
+author pictures and the application icon (PNG at the hicolor sizes and a scalable SVG).
 
 Run from anywhere:  /usr/bin/python3 scripts/generate_images.py
 Needs Pillow (Debian: python3-pil). Output is deterministic, so the committed files only change
@@ -256,24 +256,52 @@ def emblem_physics(d, s):
 
 # ---------------------------------------------------------------- application icon
 
+# The icon's shapes on its 256-unit grid, shared by the PNG and SVG versions so the two
+# cannot drift apart.
+ICON_PARTICLES = ((74, 78, False), (128, 112, True), (178, 72, False), (100, 130, False),
+                  (186, 128, False))
+ICON_BARS = ((18, HIST_X), (40, HIST_R), (56, HIST_R), (40, HIST_R), (18, HIST_Y))
+
+
 def app_icon(size):
     def draw(d, s, img):
-        n = 256
-        k = size / n
+        k = size / 256
+
         def t(v):
             return s(v * k)
         d.rounded_rectangle([t(8), t(8), t(248), t(248)], radius=t(44), fill=PARTICLE + (255,))
         d.rounded_rectangle([t(36), t(36), t(220), t(160)], radius=t(16),
                             outline=(255, 255, 255, 255), width=max(1, int(t(9))))
-        for x, y, c in ((74, 78, (255, 255, 255, 255)), (128, 112, SELECTED + (255,)),
-                        (178, 72, (255, 255, 255, 255)), (100, 130, (255, 255, 255, 255)),
-                        (186, 128, (255, 255, 255, 255))):
-            d.ellipse([t(x - 13), t(y - 13), t(x + 13), t(y + 13)], fill=c)
-        for i, hgt in enumerate((18, 40, 56, 40, 18)):
+        for x, y, selected in ICON_PARTICLES:
+            c = SELECTED if selected else (255, 255, 255)
+            d.ellipse([t(x - 13), t(y - 13), t(x + 13), t(y + 13)], fill=c + (255,))
+        for i, (hgt, colour) in enumerate(ICON_BARS):
             x = 52 + i * 32
-            colour = (HIST_X, HIST_R, HIST_R, HIST_R, HIST_Y)[i] + (255,)
-            d.rectangle([t(x), t(226 - hgt), t(x + 26), t(226)], fill=colour)
+            d.rectangle([t(x), t(226 - hgt), t(x + 26), t(226)], fill=colour + (255,))
     return supersampled((size, size), 4, (0, 0, 0, 0), draw, mode="RGBA")
+
+
+def app_icon_svg():
+    """The same icon as vector shapes, for the hicolor theme's scalable size. Pillow draws a
+    rectangle's outline inside its box, so the vessel's stroke is inset by half its width."""
+    def rgb(c):
+        return "#%02x%02x%02x" % c
+    lines = [
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" '
+        'viewBox="0 0 256 256">',
+        '  <rect x="8" y="8" width="240" height="240" rx="44" fill="%s"/>' % rgb(PARTICLE),
+        '  <rect x="40.5" y="40.5" width="175" height="115" rx="11.5" fill="none" '
+        'stroke="#ffffff" stroke-width="9"/>',
+    ]
+    for x, y, selected in ICON_PARTICLES:
+        fill = rgb(SELECTED) if selected else "#ffffff"
+        lines.append('  <circle cx="%d" cy="%d" r="13" fill="%s"/>' % (x, y, fill))
+    for i, (hgt, colour) in enumerate(ICON_BARS):
+        lines.append('  <rect x="%d" y="%d" width="26" height="%d" fill="%s"/>'
+                     % (52 + i * 32, 226 - hgt, hgt, rgb(colour)))
+    lines.append("</svg>")
+    return "\n".join(lines) + "\n"
 
 
 def main():
@@ -291,6 +319,10 @@ def main():
         out = os.path.join(ICONS, "%dx%d" % (size, size), "apps")
         os.makedirs(out, exist_ok=True)
         app_icon(size).save(os.path.join(out, "statphys-lab.png"), optimize=True)
+    out = os.path.join(ICONS, "scalable", "apps")
+    os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, "statphys-lab.svg"), "w", encoding="utf-8") as f:
+        f.write(app_icon_svg())
 
 
 if __name__ == "__main__":

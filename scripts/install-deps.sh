@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing the program needs.
+# Installs every Debian package that building, running and testing the program needs, and
+# packing it as a .deb and checking that package (dpkg-shlibdeps, the metadata validators,
+# lintian, man for the manual page).
 # Safe to run again: packages already present are left alone.
 set -euo pipefail
 
@@ -10,6 +12,7 @@ PACKAGES=(
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth imagemagick xdotool
   xdg-utils
+  dpkg-dev file desktop-file-utils appstream lintian man-db
 )
 
 missing=()
