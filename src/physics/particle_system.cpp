@@ -235,6 +235,8 @@ void System::integrate() {
     ParticleArray& v = *vel;
     ParticleArray& f_old = *F_old;
     const double dt2 = dt * dt;
+    const bool polygon_wall = is_poly_kind(vessel.kind) && vessel.poly.has_value();
+    if (polygon_wall) pos_before_step = p;
 
     p.array() += v.array() * dt + 0.5 * (f_old.array() / mass) * dt2;
 
@@ -265,8 +267,8 @@ void System::integrate() {
     } else if (is_circle_kind(vessel.kind)) {
         const auto& c = vessel.circle;
         reflect_circular_kernel(p, v, radius, c[0], c[1], c[2]);
-    } else if (is_poly_kind(vessel.kind) && vessel.poly.has_value()) {
-        reflect_polygonal_kernel(p, v, radius, *vessel.poly);
+    } else if (polygon_wall) {
+        reflect_polygonal_kernel(p, v, radius, *vessel.poly, &pos_before_step);
     }
 
     if (friction_gamma > 0.0) v *= std::exp(-friction_gamma * dt);

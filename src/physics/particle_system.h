@@ -33,6 +33,9 @@ struct System {
     std::optional<ParticleArray> vel;
     std::optional<ParticleArray> F;
     std::optional<ParticleArray> F_old;
+    // Positions at the start of the current step, kept for the polygon wall, which returns a
+    // particle there when the step carried it out of the outline.
+    ParticleArray pos_before_step;
 
     // Rows of `pos`, or 0 while there are none.
     int n() const;
