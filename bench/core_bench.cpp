@@ -180,18 +180,25 @@ void BM_IntegrateDrawn400(benchmark::State& state) {
 }
 BENCHMARK(BM_IntegrateDrawn400)->Unit(benchmark::kMicrosecond);
 
-// Seeding N = 100 under Lennard-Jones at its defaults: in the default triangle (label
-// "triangle") and the default rectangle ("rectangle").
+// Seeding N = 100 under Lennard-Jones at its defaults: in the default triangle (typical), the
+// default rectangle, and the 40 × 40 square, where not even a lattice of contact spacing
+// holds them (the worst case).
 void BM_SeedLennardJones(benchmark::State& state) {
-    System s = seeded_system(state.range(0) == 0 ? "poly" : "rect", 100, "Lennard-Jones", 43);
+    const char* labels[] = {"triangle", "rectangle", "crowded square"};
+    System s = seeded_system(state.range(0) == 1 ? "rect" : "poly", 100, "Lennard-Jones", 43);
+    if (state.range(0) == 2) {
+        ParticleArray square(4, 2);
+        square << -20.0, -20.0, 20.0, -20.0, 20.0, 20.0, -20.0, 20.0;
+        s.vessel.poly = square;
+    }
     std::mt19937_64 rng(47);
     for (auto _ : state) {
         s.seed(&rng);
         benchmark::DoNotOptimize(s.pos->data());
     }
-    state.SetLabel(state.range(0) == 0 ? "triangle" : "rectangle");
+    state.SetLabel(labels[state.range(0)]);
 }
-BENCHMARK(BM_SeedLennardJones)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SeedLennardJones)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 void fill_to_cap(BoundedSeries& series, std::mt19937_64& rng) {
     std::uniform_real_distribution<double> u(-100.0, 100.0);

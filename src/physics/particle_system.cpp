@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "physics/potentials.h"
@@ -67,6 +68,7 @@ bool clear_of_walls(const Vessel& vessel, double radius, double x, double y) {
     const ParticleArray& poly = *vessel.poly;
     if (!point_in_polygon(poly, x, y)) return false;
     const Eigen::Index m = poly.rows();
+    const double radius2 = radius * radius;
     for (Eigen::Index a = 0; a < m; ++a) {
         const Eigen::Index b = (a + 1) % m;
         const double ax = poly(a, 0), ay = poly(a, 1);
@@ -74,7 +76,8 @@ bool clear_of_walls(const Vessel& vessel, double radius, double x, double y) {
         const double el2 = ex * ex + ey * ey;
         const double t =
             el2 > 0.0 ? std::clamp(((x - ax) * ex + (y - ay) * ey) / el2, 0.0, 1.0) : 0.0;
-        if (std::hypot(x - ax - t * ex, y - ay - t * ey) < radius) return false;
+        const double dx = x - ax - t * ex, dy = y - ay - t * ey;
+        if (dx * dx + dy * dy < radius2) return false;
     }
     return true;
 }
@@ -99,9 +102,9 @@ double room_for_centres(const Vessel& vessel, double radius) {
 }
 
 // Triangular lattice points of spacing h, shifted by (ox, oy) within one cell, that are clear
-// of the walls.
+// of the walls; no more than `limit` of them.
 void lattice_points(const Vessel& vessel, double radius, double h, double ox, double oy,
-                    std::vector<std::array<double, 2>>& out) {
+                    std::size_t limit, std::vector<std::array<double, 2>>& out) {
     out.clear();
     const auto [xmin, ymin, xmax, ymax] = vessel.bounds(radius);
     const double row_height = h * std::sqrt(3.0) / 2.0;
@@ -112,6 +115,7 @@ void lattice_points(const Vessel& vessel, double radius, double h, double ox, do
         for (double x = xmin + std::fmod(ox + shift, h); x <= xmax;
              x = xmin + std::fmod(ox + shift, h) + (++col) * h) {
             if (clear_of_walls(vessel, radius, x, y)) out.push_back({x, y});
+            if (out.size() >= limit) return;
         }
     }
 }
@@ -338,22 +342,26 @@ void System::_seed_spread(std::mt19937_64& rng, double min_dist) {
     // min_dist, which leaves room to jitter), at a random offset.
     const double ox_unit = uniform(rng, 0.0, 1.0), oy_unit = uniform(rng, 0.0, 1.0);
     std::vector<std::array<double, 2>> sites;
-    const auto fill = [&](double h) {
-        lattice_points(vessel, radius, h, ox_unit * h, oy_unit * h * std::sqrt(3.0) / 2.0, sites);
+    // Whether spacing h holds N sites: the count stops at N.
+    const auto fill = [&](double h, std::size_t limit) {
+        lattice_points(vessel, radius, h, ox_unit * h, oy_unit * h * std::sqrt(3.0) / 2.0, limit,
+                       sites);
         return sites.size() >= static_cast<std::size_t>(count);
     };
+    const std::size_t wanted = static_cast<std::size_t>(count);
     double h = 1.1 * min_dist;
-    if (!fill(h)) {
+    if (!fill(h, wanted)) {
         double lo = 2.0 * radius, hi = h;
-        if (fill(lo)) {
-            for (int k = 0; k < 14; ++k) {
+        // Ten halvings leave the spacing within a thousandth of the widest that fits.
+        if (fill(lo, wanted)) {
+            for (int k = 0; k < 10; ++k) {
                 const double mid = 0.5 * (lo + hi);
-                (fill(mid) ? lo : hi) = mid;
+                (fill(mid, wanted) ? lo : hi) = mid;
             }
         }
         h = lo;
-        fill(h);
     }
+    fill(h, std::numeric_limits<std::size_t>::max());
     std::shuffle(sites.begin(), sites.end(), rng);
     // Each coordinate moves by up to a, so no pair comes closer than h − 2√2·a ≥ min_dist
     // where the lattice is wider than min_dist; a lattice squeezed below it moves by 1 %.
