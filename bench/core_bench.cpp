@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <random>
 #include <string>
@@ -149,6 +150,55 @@ void BM_SeedCrowdedPolygon(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SeedCrowdedPolygon)->Unit(benchmark::kMillisecond);
+
+// A hand-drawn outline of 400 clicks: a wobbly ring, concave in places.
+ParticleArray drawn_400() {
+    ParticleArray poly(400, 2);
+    for (int k = 0; k < 400; ++k) {
+        const double angle = 2.0 * 3.141592653589793 * k / 400;
+        const double r = 90.0 + 8.0 * std::sin(7.0 * angle) + 3.0 * std::sin(23.0 * angle);
+        poly(k, 0) = r * std::cos(angle);
+        poly(k, 1) = r * std::sin(angle);
+    }
+    return poly;
+}
+
+// One step at N = 100 in a 400-vertex drawn vessel, contacts on, no interaction: the wall
+// pass is most of it.
+void BM_IntegrateDrawn400(benchmark::State& state) {
+    System s;
+    s.vessel.kind = "poly";
+    s.vessel.poly = drawn_400();
+    s.N = 100;
+    std::mt19937_64 rng(41);
+    s.seed(&rng);
+    for (int i = 0; i < 200; ++i) s.integrate();
+    for (auto _ : state) {
+        s.integrate();
+        benchmark::DoNotOptimize(s.pos->data());
+    }
+}
+BENCHMARK(BM_IntegrateDrawn400)->Unit(benchmark::kMicrosecond);
+
+// Seeding N = 100 under Lennard-Jones at its defaults: in the default triangle (typical), the
+// default rectangle, and the 40 × 40 square, where not even a lattice of contact spacing
+// holds them (the worst case).
+void BM_SeedLennardJones(benchmark::State& state) {
+    const char* labels[] = {"triangle", "rectangle", "crowded square"};
+    System s = seeded_system(state.range(0) == 1 ? "rect" : "poly", 100, "Lennard-Jones", 43);
+    if (state.range(0) == 2) {
+        ParticleArray square(4, 2);
+        square << -20.0, -20.0, 20.0, -20.0, 20.0, 20.0, -20.0, 20.0;
+        s.vessel.poly = square;
+    }
+    std::mt19937_64 rng(47);
+    for (auto _ : state) {
+        s.seed(&rng);
+        benchmark::DoNotOptimize(s.pos->data());
+    }
+    state.SetLabel(labels[state.range(0)]);
+}
+BENCHMARK(BM_SeedLennardJones)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 void fill_to_cap(BoundedSeries& series, std::mt19937_64& rng) {
     std::uniform_real_distribution<double> u(-100.0, 100.0);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
+#include "physics/potentials.h"
 #include "utils/kernels.h"
 
 namespace statphys {
@@ -53,6 +55,71 @@ double grid_value(double start, double stop, int count, int k) {
     return k * step + start;
 }
 
+// Whether a centre at (x, y) is inside the vessel and at least `radius` from its walls.
+bool clear_of_walls(const Vessel& vessel, double radius, double x, double y) {
+    if (is_rect_kind(vessel.kind)) {
+        const auto [xmin, ymin, xmax, ymax] = vessel.bounds(radius);
+        return xmin <= x && x <= xmax && ymin <= y && y <= ymax;
+    }
+    if (is_circle_kind(vessel.kind)) {
+        const double reach = vessel.circle[2] - radius;
+        return reach >= 0.0 && std::hypot(x - vessel.circle[0], y - vessel.circle[1]) <= reach;
+    }
+    const ParticleArray& poly = *vessel.poly;
+    if (!point_in_polygon(poly, x, y)) return false;
+    const Eigen::Index m = poly.rows();
+    const double radius2 = radius * radius;
+    for (Eigen::Index a = 0; a < m; ++a) {
+        const Eigen::Index b = (a + 1) % m;
+        const double ax = poly(a, 0), ay = poly(a, 1);
+        const double ex = poly(b, 0) - ax, ey = poly(b, 1) - ay;
+        const double el2 = ex * ex + ey * ey;
+        const double t =
+            el2 > 0.0 ? std::clamp(((x - ax) * ex + (y - ay) * ey) / el2, 0.0, 1.0) : 0.0;
+        const double dx = x - ax - t * ex, dy = y - ay - t * ey;
+        if (dx * dx + dy * dy < radius2) return false;
+    }
+    return true;
+}
+
+// The area that centres clear of the walls can reach; for a polygon, its area less a band of
+// one radius along its outline (a slight underestimate).
+double room_for_centres(const Vessel& vessel, double radius) {
+    if (is_rect_kind(vessel.kind)) {
+        const auto [xmin, ymin, xmax, ymax] = vessel.bounds(radius);
+        return std::max(xmax - xmin, 0.0) * std::max(ymax - ymin, 0.0);
+    }
+    if (is_circle_kind(vessel.kind)) {
+        const double reach = std::max(vessel.circle[2] - radius, 0.0);
+        return std::numbers::pi * reach * reach;
+    }
+    const ParticleArray& poly = *vessel.poly;
+    double perimeter = 0.0;
+    for (Eigen::Index a = 0; a < poly.rows(); ++a) {
+        perimeter += (poly.row((a + 1) % poly.rows()) - poly.row(a)).norm();
+    }
+    return std::max(polygon_area(poly) - perimeter * radius, 0.0);
+}
+
+// Triangular lattice points of spacing h, shifted by (ox, oy) within one cell, that are clear
+// of the walls; no more than `limit` of them.
+void lattice_points(const Vessel& vessel, double radius, double h, double ox, double oy,
+                    std::size_t limit, std::vector<std::array<double, 2>>& out) {
+    out.clear();
+    const auto [xmin, ymin, xmax, ymax] = vessel.bounds(radius);
+    const double row_height = h * std::sqrt(3.0) / 2.0;
+    int row = 0;
+    for (double y = ymin + oy; y <= ymax; y = ymin + oy + (++row) * row_height) {
+        const double shift = (row % 2 == 0) ? 0.0 : 0.5 * h;
+        int col = 0;
+        for (double x = xmin + std::fmod(ox + shift, h); x <= xmax;
+             x = xmin + std::fmod(ox + shift, h) + (++col) * h) {
+            if (clear_of_walls(vessel, radius, x, y)) out.push_back({x, y});
+            if (out.size() >= limit) return;
+        }
+    }
+}
+
 }  // namespace
 
 int System::n() const {
@@ -72,7 +139,14 @@ void System::seed(std::mt19937_64* rng) {
     F = ParticleArray::Zero(count, 2);
     F_old = ParticleArray::Zero(count, 2);
 
-    if (is_poly_kind(vessel.kind) && vessel.poly.has_value()) {
+    // Random placement keeps only the contact distance; under Lennard-Jones a pair that close
+    // holds some 10⁶ of energy, which the first steps would turn into heat.
+    const double core = thermal_core_distance(params, temp);
+    const bool known_shape = is_rect_kind(vessel.kind) || is_circle_kind(vessel.kind) ||
+                             (is_poly_kind(vessel.kind) && vessel.poly.has_value());
+    if (core > 2.0 * radius && known_shape && count > 0) {
+        _seed_spread(*rng, core);
+    } else if (is_poly_kind(vessel.kind) && vessel.poly.has_value()) {
         _seed_polygon_triangulation(*rng);
     } else {
         _seed_standard(*rng);
@@ -226,19 +300,138 @@ void System::_fill_remaining_particles(std::mt19937_64& rng,
     }
 }
 
+void System::_seed_spread(std::mt19937_64& rng, double min_dist) {
+    const Eigen::Index count = pos->rows();
+    const auto [xmin, ymin, xmax, ymax] = vessel.bounds(radius);
+    std::vector<std::array<double, 2>> placed;
+    placed.reserve(static_cast<std::size_t>(count));
+
+    // Random sequential placement slows down sharply as the discs of diameter min_dist cover
+    // more of the room; beyond about a third it rarely completes, so the lattice comes first.
+    const double cover = static_cast<double>(count) * std::numbers::pi / 4.0 * min_dist * min_dist;
+    if (cover <= 0.35 * room_for_centres(vessel, radius)) {
+        const bool circle_kind = is_circle_kind(vessel.kind);
+        for (Eigen::Index i = 0; i < count; ++i) {
+            bool accepted = false;
+            for (int attempt = 0; attempt < 300 && !accepted; ++attempt) {
+                std::array<double, 2> c;
+                if (circle_kind) {
+                    c = disc_candidate(vessel, radius, rng);
+                } else {
+                    c[0] = uniform(rng, xmin, xmax);
+                    c[1] = uniform(rng, ymin, ymax);
+                }
+                if (clear_of_walls(vessel, radius, c[0], c[1]) &&
+                    keeps_distance(placed, c[0], c[1], min_dist)) {
+                    placed.push_back(c);
+                    accepted = true;
+                }
+            }
+            if (!accepted) break;
+        }
+        if (placed.size() == static_cast<std::size_t>(count)) {
+            for (Eigen::Index i = 0; i < count; ++i) {
+                (*pos)(i, 0) = placed[static_cast<std::size_t>(i)][0];
+                (*pos)(i, 1) = placed[static_cast<std::size_t>(i)][1];
+            }
+            return;
+        }
+    }
+
+    // A triangular lattice, as wide as still holds N sites (up to a tenth wider than
+    // min_dist, which leaves room to jitter), at a random offset.
+    const double ox_unit = uniform(rng, 0.0, 1.0), oy_unit = uniform(rng, 0.0, 1.0);
+    std::vector<std::array<double, 2>> sites;
+    // Whether spacing h holds N sites: the count stops at N.
+    const auto fill = [&](double h, std::size_t limit) {
+        lattice_points(vessel, radius, h, ox_unit * h, oy_unit * h * std::sqrt(3.0) / 2.0, limit,
+                       sites);
+        return sites.size() >= static_cast<std::size_t>(count);
+    };
+    const std::size_t wanted = static_cast<std::size_t>(count);
+    double h = 1.1 * min_dist;
+    if (!fill(h, wanted)) {
+        double lo = 2.0 * radius, hi = h;
+        // Ten halvings leave the spacing within a thousandth of the widest that fits.
+        if (fill(lo, wanted)) {
+            for (int k = 0; k < 10; ++k) {
+                const double mid = 0.5 * (lo + hi);
+                (fill(mid, wanted) ? lo : hi) = mid;
+            }
+        }
+        h = lo;
+    }
+    fill(h, std::numeric_limits<std::size_t>::max());
+    std::shuffle(sites.begin(), sites.end(), rng);
+    // Each coordinate moves by up to a, so no pair comes closer than h − 2√2·a ≥ min_dist
+    // where the lattice is wider than min_dist; a lattice squeezed below it moves by 1 %.
+    const double a = std::max(h - min_dist, 0.01 * h) / (2.0 * std::sqrt(2.0));
+    placed.clear();
+    for (const auto& site : sites) {
+        if (placed.size() == static_cast<std::size_t>(count)) break;
+        const double x = site[0] + uniform(rng, -a, a);
+        const double y = site[1] + uniform(rng, -a, a);
+        placed.push_back(clear_of_walls(vessel, radius, x, y) ? std::array<double, 2>{x, y} : site);
+    }
+    if (placed.size() < static_cast<std::size_t>(count)) {
+        // Not even a lattice of contact spacing fits: the rest as the plain placement does.
+        _fill_remaining_particles(rng, placed, static_cast<int>(placed.size()));
+        return;
+    }
+    for (Eigen::Index i = 0; i < count; ++i) {
+        (*pos)(i, 0) = placed[static_cast<std::size_t>(i)][0];
+        (*pos)(i, 1) = placed[static_cast<std::size_t>(i)][1];
+    }
+}
+
+int System::substeps() const {
+    if (!pos.has_value() || !vel.has_value() || interaction_step > 1) return 1;
+    // Only a core wider than a contact is met at speed: a narrower one hides behind the
+    // contacts (Morse at its defaults, Lennard-Jones with a small σ).
+    if (!(thermal_core_distance(params, temp) > 2.0 * radius)) return 1;
+    // The width over which the core's force grows about e-fold: σ/13 for Lennard-Jones (the
+    // s¹² term), 1/a for Morse. A part moves no particle more than half of it.
+    const double width = potential_code(params.kind) == 3 ? params.sigma / 13.0 : 1.0 / params.a;
+    double reach = 0.0;
+    const ParticleArray& v = *vel;
+    const bool have_forces = F_old.has_value() && F_old->rows() == v.rows();
+    for (Eigen::Index i = 0; i < v.rows(); ++i) {
+        double d = v.row(i).norm() * dt;
+        if (have_forces) d += 0.5 * F_old->row(i).norm() / mass * dt * dt;
+        reach = std::max(reach, d);
+    }
+    const double parts = std::ceil(reach / (0.5 * width));
+    // Also false for NaN; eight parts bound the cost of one step.
+    if (!(parts > 1.0)) return 1;
+    return static_cast<int>(std::min(parts, 8.0));
+}
+
 void System::integrate() {
     if (!pos.has_value()) return;
     step += 1;
+    const Eigen::Index rows = pos->rows();
+    if (!vel.has_value() || vel->rows() != rows) vel = ParticleArray::Zero(rows, 2);
+    if (!F_old.has_value() || F_old->rows() != rows) F_old = ParticleArray::Zero(rows, 2);
+    const bool do_interact = step % std::max(1, interaction_step) == 0;
+    // A steep core met in one long step gains energy (the force jumps from small to large
+    // between two evaluations); shorter parts follow it. Held forces are not re-evaluated, so
+    // only interaction steps with fresh forces on every step are cut.
+    const int parts = do_interact ? substeps() : 1;
+    const double h = parts == 1 ? dt : dt / parts;
+    for (int k = 0; k < parts; ++k) _advance(h, do_interact);
+    if (friction_gamma > 0.0) *vel *= std::exp(-friction_gamma * dt);
+}
+
+void System::_advance(double h, bool do_interact) {
     ParticleArray& p = *pos;
-    if (!vel.has_value() || vel->rows() != p.rows()) vel = ParticleArray::Zero(p.rows(), 2);
-    if (!F_old.has_value() || F_old->rows() != p.rows()) F_old = ParticleArray::Zero(p.rows(), 2);
     ParticleArray& v = *vel;
     ParticleArray& f_old = *F_old;
-    const double dt2 = dt * dt;
+    const double h2 = h * h;
+    const bool polygon_wall = is_poly_kind(vessel.kind) && vessel.poly.has_value();
+    if (polygon_wall) pos_before_step = p;
 
-    p.array() += v.array() * dt + 0.5 * (f_old.array() / mass) * dt2;
+    p.array() += v.array() * h + 0.5 * (f_old.array() / mass) * h2;
 
-    const bool do_interact = step % std::max(1, interaction_step) == 0;
     if (do_interact) {
         ParticleArray f_new = compute_forces();
         // One common factor for every row keeps the directions and ratios of the forces. The
@@ -250,13 +443,13 @@ void System::integrate() {
         }
         const double largest = std::sqrt(largest_squared);
         if (largest > 500.0) f_new *= 500.0 / largest;
-        v.array() += 0.5 * (f_old.array() + f_new.array()) / mass * dt;
+        v.array() += 0.5 * (f_old.array() + f_new.array()) / mass * h;
         // The buffer moves: F_old becomes a separate array without a copy or allocation.
         f_old = std::move(f_new);
         if (enable_collisions) handle_particle_collisions(p, v, radius, mass);
     } else {
         // The held forces stand in for the new ones.
-        v.array() += 0.5 * (f_old.array() + f_old.array()) / mass * dt;
+        v.array() += 0.5 * (f_old.array() + f_old.array()) / mass * h;
     }
 
     if (is_rect_kind(vessel.kind)) {
@@ -265,11 +458,9 @@ void System::integrate() {
     } else if (is_circle_kind(vessel.kind)) {
         const auto& c = vessel.circle;
         reflect_circular_kernel(p, v, radius, c[0], c[1], c[2]);
-    } else if (is_poly_kind(vessel.kind) && vessel.poly.has_value()) {
-        reflect_polygonal_kernel(p, v, radius, *vessel.poly);
+    } else if (polygon_wall) {
+        reflect_polygonal_kernel(p, v, radius, *vessel.poly, &pos_before_step);
     }
-
-    if (friction_gamma > 0.0) v *= std::exp(-friction_gamma * dt);
 }
 
 ParticleArray System::compute_forces() const {

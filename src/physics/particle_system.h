@@ -33,6 +33,9 @@ struct System {
     std::optional<ParticleArray> vel;
     std::optional<ParticleArray> F;
     std::optional<ParticleArray> F_old;
+    // Positions at the start of the current step, kept for the polygon wall, which returns a
+    // particle there when the step carried it out of the outline.
+    ParticleArray pos_before_step;
 
     // Rows of `pos`, or 0 while there are none.
     int n() const;
@@ -41,6 +44,10 @@ struct System {
     // a fresh one seeded from system entropy.
     void seed(std::mt19937_64* rng = nullptr);
     void integrate();
+    // Parts the next step is cut into. An interaction with a steep repulsive core (Lennard-Jones,
+    // Morse) is integrated in parts short enough that no particle moves more than a small
+    // fraction of the core's width per part; otherwise 1.
+    int substeps() const;
     // Total pair force on each particle; 0×2 while there are no positions.
     ParticleArray compute_forces() const;
     // Pair distances, all of them (in pair order) when N(N−1)/2 ≤ max_pairs, else sampled.
@@ -55,6 +62,11 @@ struct System {
     void _place_forced(int i, std::mt19937_64& rng);
     void _fill_remaining_particles(std::mt19937_64& rng, std::vector<std::array<double, 2>>& placed,
                                    int start_idx);
+    // Placement for an interaction whose core is wider than a contact: pairs at least
+    // `min_dist` apart, at random where that fits easily, else on a jittered lattice.
+    void _seed_spread(std::mt19937_64& rng, double min_dist);
+    // One velocity-Verlet part of length h, with contacts and walls.
+    void _advance(double h, bool do_interact);
 };
 
 }  // namespace statphys

@@ -1,5 +1,8 @@
 #include "physics/potentials.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace statphys {
 
 const std::array<std::pair<std::string_view, int>, 15> kind_mapping{{
@@ -25,6 +28,22 @@ int potential_code(std::string_view kind) {
         if (name == kind) return code;
     }
     return 0;
+}
+
+double thermal_core_distance(const PotentialParams& params, double temp) {
+    const double t = std::max(temp, 0.0);
+    switch (potential_code(params.kind)) {
+        case 3:
+            if (!(params.epsilon > 0.0 && params.sigma > 0.0)) return 0.0;
+            return params.sigma /
+                   std::pow(0.5 * (1.0 + std::sqrt(1.0 + t / params.epsilon)), 1.0 / 6.0);
+        case 4:
+            if (!(params.De > 0.0 && params.a > 0.0)) return 0.0;
+            return std::max(params.r0 - std::log(1.0 + std::sqrt(1.0 + t / params.De)) / params.a,
+                            0.0);
+        default:
+            return 0.0;
+    }
 }
 
 }  // namespace statphys

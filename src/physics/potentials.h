@@ -30,4 +30,11 @@ extern const std::array<std::pair<std::string_view, int>, 15> kind_mapping;
 // The code of a displayed name; any text outside the table gives 0 (no interaction).
 int potential_code(std::string_view kind);
 
+// The distance below which a pair's energy exceeds that of a far-apart pair by more than the
+// thermal energy `temp`: the edge of the repulsive core, about σ for Lennard-Jones. Zero for
+// interactions without such a core (none, the inverse squares) and for a vanishing well.
+//   Lennard-Jones  4ε(s¹² − s⁶) = T          →  s⁶ = (1 + √(1 + T/ε)) / 2,  r = σ / s
+//   Morse          De((1 − e)² − 1) = T      →  e = 1 + √(1 + T/De),  r = r0 − ln(e) / a
+double thermal_core_distance(const PotentialParams& params, double temp);
+
 }  // namespace statphys

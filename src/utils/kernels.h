@@ -23,8 +23,15 @@ void reflect_rectangular_kernel(ParticleArray& pos, ParticleArray& vel, double r
                                 double ymin, double xmax, double ymax);
 void reflect_circular_kernel(ParticleArray& pos, ParticleArray& vel, double radius, double cx,
                              double cy, double R);
+// A particle within `radius` of an edge is put back to `radius` from it on the inside and
+// reflected when it moves outward. A centre found outside afterwards returns to its row of
+// `before` (the positions at the start of the step) when that is inside, reflected about the
+// edge its path crossed, or else to the nearest inside point. Every centre then passes the
+// vessel's inside test. Outlines of fewer than three vertices have no wall.
 void reflect_polygonal_kernel(ParticleArray& pos, ParticleArray& vel, double radius,
                               const ParticleArray& poly);
+void reflect_polygonal_kernel(ParticleArray& pos, ParticleArray& vel, double radius,
+                              const ParticleArray& poly, const ParticleArray* before);
 
 // Every unordered pair's distance in the order (0,1), (0,2), …, (N−2,N−1) when there are at
 // most max_pairs pairs; otherwise at most 2·max_pairs random draws keeping those with i < j.

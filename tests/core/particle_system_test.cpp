@@ -376,10 +376,9 @@ TEST(Integrate, ContactsOnlyOnInteractionStepsAndOnlyWhenEnabled) {
 
 // One step written out with the public routines, one after the other: drift, forces at the
 // drifted positions, the capped kick, contacts, the rectangle's walls.
-void step_by_hand(System& s) {
+void part_by_hand(System& s, double dt) {
     ParticleArray& p = *s.pos;
     ParticleArray& v = *s.vel;
-    const double dt = s.dt;
     const double dt2 = dt * dt;
     p.array() += v.array() * dt + 0.5 * (s.F_old->array() / s.mass) * dt2;
     ParticleArray f = s.compute_forces();
@@ -391,6 +390,12 @@ void step_by_hand(System& s) {
     handle_particle_collisions(p, v, s.radius, s.mass);
     const auto& r = s.vessel.rect;
     reflect_rectangular_kernel(p, v, s.radius, r[0], r[1], r[2], r[3]);
+}
+
+// A core interaction cuts the step into s.substeps() equal parts, each such a step.
+void step_by_hand(System& s) {
+    const int parts = s.substeps();
+    for (int k = 0; k < parts; ++k) part_by_hand(s, parts == 1 ? s.dt : s.dt / parts);
 }
 
 // The step works the contacts out together with the forces; it must give what the routines

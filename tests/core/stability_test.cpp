@@ -1,5 +1,5 @@
-// Long runs at the corners of the settings' ranges: nothing may blow up, and the rectangle and
-// the circle must hold every particle after every step.
+// Long runs at the corners of the settings' ranges: nothing may blow up, and every vessel must
+// hold every particle after every step.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -110,6 +110,10 @@ TEST_P(Stability, TwentyThousandStepsStayFiniteAndContained) {
             }
             if (circle && !(std::hypot(x - cx, y - cy) <= R * (1 + 1e-12))) {
                 FAIL() << "particle " << i << " left the circle at step " << step << ": (" << x
+                       << ", " << y << ")";
+            }
+            if (!rect && !circle && !s.vessel.contains(x, y)) {
+                FAIL() << "particle " << i << " left the polygon at step " << step << ": (" << x
                        << ", " << y << ")";
             }
         }

@@ -238,35 +238,56 @@ TEST(PolygonWall, PushesToRadiusFromTheNearestEdgeAndReflectsApproach) {
     EXPECT_DOUBLE_EQ(vel(2, 0), -1.0);
 }
 
-TEST(PolygonWall, OnTheEdgeUsesTheLeftNormalAndTheFirstEdgeWinsATie) {
+TEST(PolygonWall, OnTheEdgeGoesInwardInEitherOrientationAndTheFirstEdgeWinsATie) {
     ParticleArray pos = rows({{0.0, -10.0}, {10.0, -10.0}});
     ParticleArray vel = rows({{0.0, -1.0}, {0.0, 0.0}});
     reflect_polygonal_kernel(pos, vel, 3.0, SQUARE);
     EXPECT_NEAR(pos(0, 0), 0.0, 1e-12);
-    EXPECT_NEAR(pos(0, 1), -7.0, 1e-12);  // into the counter-clockwise polygon
+    EXPECT_NEAR(pos(0, 1), -7.0, 1e-12);
     EXPECT_NEAR(vel(0, 1), 0.9, 1e-12);
-    // On the shared vertex of edges 0 and 1, edge 0's left normal (0, 1) applies.
-    EXPECT_NEAR(pos(1, 0), 10.0, 1e-12);
+    // On the shared vertex of edges 0 and 1, edge 0's normal (0, 1) applies first; that puts
+    // the centre on edge 1, whose push follows: the corner leaves it radius from both.
+    EXPECT_NEAR(pos(1, 0), 7.0, 1e-12);
     EXPECT_NEAR(pos(1, 1), -7.0, 1e-12);
-    // Clockwise, the left normal points outward.
+    // Clockwise, the edge's left normal points outward; the particle still goes in.
     const ParticleArray cw = rows({{-10, -10}, {-10, 10}, {10, 10}, {10, -10}});
     ParticleArray p2 = rows({{-10.0, 0.0}});
-    ParticleArray v2 = rows({{0.0, 0.0}});
+    ParticleArray v2 = rows({{-1.0, 0.0}});
     reflect_polygonal_kernel(p2, v2, 3.0, cw);
-    EXPECT_NEAR(p2(0, 0), -13.0, 1e-12);
+    EXPECT_NEAR(p2(0, 0), -7.0, 1e-12);
+    EXPECT_NEAR(v2(0, 0), 0.9, 1e-12);
 }
 
-TEST(PolygonWall, ActsOnBothSidesOfAnEdgeAndIgnoresFarParticles) {
-    ParticleArray pos = rows({{0.0, -11.0}, {50.0, 50.0}, {0.0, 0.0}});
-    ParticleArray vel = rows({{0.0, 1.0}, {-1.0, -1.0}, {4.0, 4.0}});
-    const ParticleArray pos0 = pos, vel0 = vel;
+// A centre just outside an edge is treated like one just inside it: put back to the contact
+// distance on the inside, its outward motion reflected. One far outside with no start to
+// return to goes to the nearest inside point; inside and far from the edges, nothing changes.
+TEST(PolygonWall, CentresOutsideAreBroughtIn) {
+    ParticleArray pos = rows({{0.0, -11.0}, {0.0, -11.0}, {0.0, -40.0}, {0.0, 0.0}});
+    ParticleArray vel = rows({{0.0, 1.0}, {0.0, -1.0}, {0.0, -2.0}, {4.0, 4.0}});
     reflect_polygonal_kernel(pos, vel, 3.0, SQUARE);
-    EXPECT_NEAR(pos(0, 1), -13.0, 1e-12);  // outside and close: pushed further out
-    EXPECT_NEAR(vel(0, 1), -0.9, 1e-12);
-    EXPECT_EQ(pos.row(1), pos0.row(1));
-    EXPECT_EQ(vel.row(1), vel0.row(1));
-    EXPECT_EQ(pos.row(2), pos0.row(2));
-    EXPECT_EQ(vel.row(2), vel0.row(2));
+    EXPECT_NEAR(pos(0, 1), -7.0, 1e-12);
+    EXPECT_NEAR(vel(0, 1), 1.0, 1e-12);  // already moving in
+    EXPECT_NEAR(pos(1, 1), -7.0, 1e-12);
+    EXPECT_NEAR(vel(1, 1), 0.9, 1e-12);
+    EXPECT_TRUE(point_in_polygon(SQUARE, pos(2, 0), pos(2, 1)));
+    EXPECT_NEAR(pos(2, 0), 0.0, 1e-12);
+    EXPECT_NEAR(vel(2, 1), 1.8, 1e-12);
+    EXPECT_EQ(pos.row(3), rows({{0.0, 0.0}}).row(0));
+    EXPECT_EQ(vel.row(3), rows({{4.0, 4.0}}).row(0));
+}
+
+// A step longer than the contact zone is deep carries the centre across an edge: the particle
+// returns to where the step began, its velocity reflected about the crossed edge.
+TEST(PolygonWall, StepAcrossAnEdgeIsUndoneAndReflected) {
+    const ParticleArray before = rows({{0.0, 5.0}, {6.0, 6.0}});
+    ParticleArray pos = rows({{0.0, 25.0}, {16.0, 6.0}});  // past the top and the right edge
+    ParticleArray vel = rows({{1.0, 200.0}, {100.0, -3.0}});
+    reflect_polygonal_kernel(pos, vel, 3.0, SQUARE, &before);
+    EXPECT_EQ(pos, before);
+    EXPECT_NEAR(vel(0, 0), 1.0, 1e-12);
+    EXPECT_NEAR(vel(0, 1), -180.0, 1e-9);
+    EXPECT_NEAR(vel(1, 0), -90.0, 1e-9);
+    EXPECT_NEAR(vel(1, 1), -3.0, 1e-12);
 }
 
 TEST(PolygonWall, DegenerateEdgesAreSkipped) {
