@@ -89,6 +89,12 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"authors.name2", "Разработчик физической модели"},
          {"boss", "Научный руководитель: преподаватель курса статистической физики"},
          {"authors.back", "Вернуться"},
+         // Refusing a drawn outline
+         {"sim.poly.refused.title", "Многоугольник не принят"},
+         {"sim.poly.refused.too_few", "Нужны хотя бы три разные точки. Добавляйте точки левой кнопкой мыши, замыкайте правой."},
+         {"sim.poly.refused.collinear", "Все точки лежат на одной прямой: у такого сосуда нет площади. Добавьте точку в стороне от прямой."},
+         {"sim.poly.refused.too_small", "Многоугольник слишком мал: в нём не поместится N = %1. Нарисуйте сосуд побольше или уменьшите N."},
+         {"sim.poly.refused.kept", "Прежний сосуд остаётся в силе."},
      }},
     {"en",
      {
@@ -166,6 +172,12 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"authors.name2", "Physics model developer"},
          {"boss", "Scientific supervisor: lecturer of the statistical physics course"},
          {"authors.back", "Back"},
+         // Refusing a drawn outline
+         {"sim.poly.refused.title", "Polygon not accepted"},
+         {"sim.poly.refused.too_few", "At least three distinct points are needed. Add points with the left button, close with the right."},
+         {"sim.poly.refused.collinear", "All points lie on one straight line: such a vessel has no area. Add a point away from the line."},
+         {"sim.poly.refused.too_small", "The polygon is too small to hold N = %1 particles. Draw a larger vessel or lower N."},
+         {"sim.poly.refused.kept", "The previous vessel stays in force."},
      }},
     {"cn",
      {
@@ -243,6 +255,12 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"authors.name2", "物理模型开发者"},
          {"boss", "科学指导：统计物理课程讲师"},
          {"authors.back", "返回"},
+         // Refusing a drawn outline
+         {"sim.poly.refused.title", "多边形未被接受"},
+         {"sim.poly.refused.too_few", "至少需要三个不同的点。用左键添加点，用右键闭合。"},
+         {"sim.poly.refused.collinear", "所有点都在同一条直线上：这样的容器没有面积。请在直线外添加一个点。"},
+         {"sim.poly.refused.too_small", "多边形太小，容纳不下 N = %1 个粒子。请画一个更大的容器或减小 N。"},
+         {"sim.poly.refused.kept", "原来的容器仍然有效。"},
      }},
 };
 

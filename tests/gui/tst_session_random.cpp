@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -144,6 +145,7 @@ class Session {
     // How often the action-specific expectations were put to the test.
     int pick_checks = 0;
     int closes = 0;
+    int refusals = 0;  // closes refused as too small or degenerate
     int refresh_checks = 0;
 
     bool build() {
@@ -392,6 +394,7 @@ class Session {
             const std::vector<int> sel = p.selected_particles;
             const bool sel_mode = p.particle_selection_mode;
             const bool could_pick = sel_mode && selection_valid();
+            const Vessel old_vessel = sys ? sys->vessel : Vessel{};
 
             // The selection a left press should leave: the nearest particle (lowest index on
             // a tie) within three visual radii is toggled, a third one ignored.
@@ -454,6 +457,27 @@ class Session {
                 return {};
             }
             if (button == Qt::RightButton && points >= 3) {
+                // An outline that cannot hold the particles is refused with a message; the
+                // vessel in force and the points drawn so far stay.
+                ParticleArray drawn(Eigen::Index(points), 2);
+                for (std::size_t i = 0; i < points; ++i) {
+                    drawn(Eigen::Index(i), 0) = old_points[i].x();
+                    drawn(Eigen::Index(i), 1) = old_points[i].y();
+                }
+                if (polygon_problem(drawn, sys->N, sys->radius) != PolygonProblem::None) {
+                    ++refusals;
+                    auto* box = p.findChild<QMessageBox*>(QStringLiteral("box_polygon_refused"));
+                    if (!box) return "a refused polygon showed no message";
+                    box->close();
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    if (!p.draw_mode || p.poly_points != old_points)
+                        return "a refused polygon ended the drawing or lost its points";
+                    const Vessel& now = p.system->vessel;
+                    if (now.kind != old_vessel.kind || now.poly.has_value() != old_vessel.poly.has_value() ||
+                        (now.poly && *now.poly != *old_vessel.poly))
+                        return "a refused polygon changed the vessel";
+                    return {};
+                }
                 ++closes;
                 const System& s = *p.system;
                 if (p.draw_mode || !p.poly_points.empty()) return "drawing goes on after closing";
@@ -1052,9 +1076,9 @@ class TestSessionRandom : public QObject {
             QFAIL(qPrintable(s.failure));
         }
         qInfo(
-            "%zu actions in %.1f s: %d polygons closed (%d of 200 vertices), %d selection "
+            "%zu actions in %.1f s: %d polygons closed (%d of 200 vertices), %d refused, %d selection "
             "clicks checked, %d refreshes checked, %d cap bursts, %d pair bursts",
-            s.log.size(), clock.elapsed() / 1000.0, s.closes, s.big_polygons, s.pick_checks,
+            s.log.size(), clock.elapsed() / 1000.0, s.closes, s.big_polygons, s.refusals, s.pick_checks,
             s.refresh_checks, s.cap_bursts, s.pair_bursts);
         if (qEnvironmentVariableIsSet("STATPHYS_SESSION_COVERAGE")) s.print_coverage();
     }

@@ -3,6 +3,7 @@
 #include <qcustomplot.h>
 
 #include <QComboBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -153,6 +154,51 @@ class TestSimulationPolygon : public QObject {
         QCOMPARE(page->accumulated_distances().size(), stored_d);
         const auto c = page->particle_circles()[0]->topLeft->coords();
         QCOMPARE(c.x(), (*page->system->pos)(0, 0) - 3.0);
+    }
+
+    void outlines_without_room_are_refused_data() {
+        QTest::addColumn<int>("lang");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QVector<QPointF>>("points");
+        QTest::addColumn<QString>("key");
+        const QVector<QPointF> line{{-60, -60}, {0, 0}, {60, 60}, {30, 30}};
+        const QVector<QPointF> one_point{{20, 20}, {20, 20}, {20, 20}};
+        const QVector<QPointF> small{{-10, -10}, {10, -10}, {0, 8}};
+        const QVector<QPointF> sliver{{-90, 0}, {90, 0}, {90, 4}, {-90, 4}};
+        QTest::newRow("on one line, ru") << 0 << 10 << line << "sim.poly.refused.collinear";
+        QTest::newRow("one point three times, en") << 1 << 10 << one_point
+                                                   << "sim.poly.refused.too_few";
+        QTest::newRow("too small for 100, cn") << 2 << 100 << small << "sim.poly.refused.too_small";
+        QTest::newRow("sliver thinner than a particle") << 1 << 10 << sliver
+                                                        << "sim.poly.refused.too_small";
+    }
+    void outlines_without_room_are_refused() {
+        QFETCH(int, lang);
+        QFETCH(int, n);
+        QFETCH(QVector<QPointF>, points);
+        QFETCH(QString, key);
+        sim.set_language(static_cast<Lang>(lang));
+        page->spin_N->setValue(n);
+        choose_polygon_and_draw();
+        System* system = page->system.get();
+        const ParticleArray before = *system->vessel.poly;
+        for (const QPointF& p : points) sim.click_scene(p.x(), p.y());
+        const std::vector<QPointF> drawn = page->poly_points;
+        sim.click_scene(0.0, 0.0, Qt::RightButton);
+
+        auto* box = page->findChild<QMessageBox*>(QStringLiteral("box_polygon_refused"));
+        QVERIFY(box != nullptr);
+        QCOMPARE(box->windowTitle(), text_of(static_cast<Lang>(lang), "sim.poly.refused.title"));
+        QString reason = text_of(static_cast<Lang>(lang), key.toUtf8().constData());
+        if (key.endsWith(QLatin1String("too_small"))) reason = reason.arg(n);
+        QVERIFY2(box->text().startsWith(reason), qPrintable(box->text()));
+        // The vessel in force stays, with its particles; the drawing goes on where it was.
+        QCOMPARE(page->system.get(), system);
+        QVERIFY(*page->system->vessel.poly == before);
+        QVERIFY(all_inside(*page->system));
+        QVERIFY(page->draw_mode);
+        QVERIFY(page->poly_points == drawn);
+        box->close();
     }
 
     void presses_that_change_nothing_data() {

@@ -170,6 +170,8 @@ class SimulationWidget : public QWidget {
     void _clear_poly();
     void _on_mouse(const SceneClick& event);
     void _preview_poly();
+    // Tells the user why a closed outline cannot be the vessel (a box that does not block).
+    void _refuse_polygon(PolygonProblem problem);
 
     // ---- Particle selection ----
     void _toggle_particle_selection();

@@ -1,6 +1,7 @@
 // Polygon drawing on the simulation page: left presses add vertices to a preview, a right
 // press with three or more closes the polygon into the vessel and re-seeds the particles.
 #include <QComboBox>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include "gui/widgets/sim_rules.h"
@@ -42,6 +43,14 @@ void SimulationWidget::_on_mouse(const SceneClick& event) {
             vertices(static_cast<Eigen::Index>(i), 0) = poly_points[i].x();
             vertices(static_cast<Eigen::Index>(i), 1) = poly_points[i].y();
         }
+        // An outline without room for the particles would let them fly off for good: it is
+        // refused, the vessel in force stays, and the points drawn so far stay too, so that
+        // the user can go on drawing.
+        const PolygonProblem problem = polygon_problem(vertices, system->N, system->radius);
+        if (problem != PolygonProblem::None) {
+            _refuse_polygon(problem);
+            return;
+        }
         system->vessel.poly = std::move(vertices);
         system->vessel.kind = "poly";
         draw_mode = false;
@@ -52,6 +61,21 @@ void SimulationWidget::_on_mouse(const SceneClick& event) {
         // The outline and the view changed: paint even if a tick has just painted.
         canvas_anim->request_repaint();
     }
+}
+
+void SimulationWidget::_refuse_polygon(PolygonProblem problem) {
+    const char* key = "sim.poly.refused.too_small";
+    if (problem == PolygonProblem::TooFewPoints) key = "sim.poly.refused.too_few";
+    if (problem == PolygonProblem::Collinear) key = "sim.poly.refused.collinear";
+    QString text = _text(key);
+    if (problem == PolygonProblem::TooSmall) text = text.arg(system ? system->N : 0);
+    text += QStringLiteral("\n\n") + _text("sim.poly.refused.kept");
+    // Not modal on the event loop: the simulation keeps running behind the box.
+    auto* box = new QMessageBox(QMessageBox::Warning, _text("sim.poly.refused.title"), text,
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("box_polygon_refused"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void SimulationWidget::_preview_poly() {
