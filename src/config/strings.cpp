@@ -89,6 +89,9 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"authors.name2", "Разработчик физической модели"},
          {"boss", "Научный руководитель: преподаватель курса статистической физики"},
          {"authors.back", "Вернуться"},
+         // Fast-forward
+         {"sim.speed.tooltip", "Ускорение: сколько шагов моделирования делается за один кадр"},
+         {"sim.speed.actual.tooltip", "Скорость, которую компьютер успевает держать"},
      }},
     {"en",
      {
@@ -166,6 +169,9 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"authors.name2", "Physics model developer"},
          {"boss", "Scientific supervisor: lecturer of the statistical physics course"},
          {"authors.back", "Back"},
+         // Fast-forward
+         {"sim.speed.tooltip", "Speed-up: simulation steps taken per animation frame"},
+         {"sim.speed.actual.tooltip", "The speed this computer actually reaches"},
      }},
     {"cn",
      {
@@ -243,6 +249,9 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"authors.name2", "物理模型开发者"},
          {"boss", "科学指导：统计物理课程讲师"},
          {"authors.back", "返回"},
+         // Fast-forward
+         {"sim.speed.tooltip", "加速：每个动画帧执行的模拟步数"},
+         {"sim.speed.actual.tooltip", "计算机实际达到的速度"},
      }},
 };
 
