@@ -311,7 +311,7 @@ class TestSimulationSpeed : public QObject {
     }
 
     // A tick over its budget takes fewer steps, never none, and the label says what the clock
-    // actually reaches; at full speed it says nothing.
+    // actually reaches; at full speed, or nearly, it says nothing.
     void tick_over_budget_takes_fewer_steps_and_says_so() {
         set_speed(100);
         page->tick_budget = 0.0;  // every step is over the budget: one step a tick
@@ -331,12 +331,14 @@ class TestSimulationSpeed : public QObject {
         page->_on_timer();
         QCOMPARE(page->lbl_speed_actual->text(), QStringLiteral("≈ ×75"));  // 301 steps, 4 ticks
 
-        // The label is updated once a second, not on every tick.
+        // The label is updated once a second, not on every tick; one short tick among many
+        // full ones is within the noise of a busy machine and clears it.
         page->tick_budget = NO_BUDGET_LIMIT;
-        page->_on_timer();
+        for (int t = 0; t < 20; ++t) page->_on_timer();
         QCOMPARE(page->lbl_speed_actual->text(), QStringLiteral("≈ ×75"));
+        page->tick_budget = 0.0;
         page->_speed_window_start = SimulationWidget::now_seconds() - 1.01;
-        page->_on_timer();
+        page->_on_timer();  // 2001 steps in 21 ticks: 95 a tick
         QCOMPARE(page->lbl_speed_actual->text(), QString());
 
         // A change of speed starts afresh with an empty label.

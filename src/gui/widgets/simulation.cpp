@@ -191,9 +191,11 @@ void SimulationWidget::_update_speed_label(double now) {
     if (now - _speed_window_start < 1.0) return;
     if (_speed_window_ticks > 0) {
         const double reached = double(_speed_window_steps) / double(_speed_window_ticks);
+        // A tick cut short now and then, when the machine is busy elsewhere for a moment, is
+        // not worth a word; a lasting shortfall is.
+        const bool short_of = reached < 0.95 * speed;
         const long shown = std::max(1L, std::lround(reached));
-        // Nothing to say while every tick takes its full count.
-        lbl_speed_actual->setText(shown < speed ? QStringLiteral("≈ ×%1").arg(shown) : QString());
+        lbl_speed_actual->setText(short_of ? QStringLiteral("≈ ×%1").arg(shown) : QString());
     }
     _speed_window_start = now;
     _speed_window_steps = 0;
