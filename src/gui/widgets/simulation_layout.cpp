@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -306,9 +307,17 @@ void SimulationWidget::_build_ui() {
     for (int k : SPEED_FACTORS) box_speed->addItem(QStringLiteral("×%1").arg(k));
     box_speed->setCurrentIndex(0);
     box_speed->setFixedHeight(40);
-    box_speed->setStyleSheet(
-        QStringLiteral("QComboBox { font-size:16pt; padding:3px 8px; border:1px solid #bbb; "
-                       "border-radius:4px; background:white; }"));
+    // A plain list view takes the item rules below; the default popup would draw the entry
+    // under the pointer white on the box's white background.
+    box_speed->setView(new QListView(box_speed));
+    box_speed->setStyleSheet(QStringLiteral(
+        "QComboBox { font-size:16pt; padding:3px 8px; border:1px solid #bbb; "
+        "border-radius:4px; background:white; }"
+        "QComboBox QAbstractItemView { font-size:16pt; background:white; color:#2c2c2c; }"
+        "QComboBox QAbstractItemView::item { padding:2px 8px; }"
+        "QComboBox QAbstractItemView::item:selected, "
+        "QComboBox QAbstractItemView::item:hover { background:#5a8dba; "
+        "color:white; }"));
     connect(box_speed, &QComboBox::currentIndexChanged, this, &SimulationWidget::_on_speed_changed);
     lbl_speed_actual = new QLabel();
     lbl_speed_actual->setObjectName(QStringLiteral("lbl_speed_actual"));
