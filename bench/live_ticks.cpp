@@ -2,12 +2,14 @@
 // its own 16 ms timer, its paints; counts the timer's ticks over a window of wall-clock time
 // and reads the process's CPU time, so that ticks per second and CPU use of one core come out.
 //
-//   live_ticks [seconds=10] [--prefill] [--speed K] [--pot I] [--vessel V]
+//   live_ticks [seconds=10] [--prefill] [--speed K] [--pot I] [--vessel V] [--poly-vertices M]
 //
 // --prefill fills every histogram buffer to its cap first, the state a run reaches after a
 // while, so each once-a-second refresh bins the largest stores. --speed picks ×1, ×10 or ×100
 // in the page's speed list; --pot the interaction by list position (0 none … 4 Morse); --vessel
-// the vessel by list position (0 rectangle, 1 circle, 2 polygon).
+// the vessel by list position (0 rectangle, 1 circle, 2 polygon); --poly-vertices puts the
+// particles into a drawn polygon of M vertices on a circle of radius 100, the slow case whose
+// walls cost a test per vertex and particle on every step.
 #include <qcustomplot.h>
 #include <sys/resource.h>
 
@@ -18,6 +20,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTimer>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +60,7 @@ int main(int argc, char** argv) {
     int speed = 1;
     int pot = 0;
     int vessel = 0;
+    int poly_vertices = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--prefill") == 0) {
             fill = true;
@@ -66,6 +70,8 @@ int main(int argc, char** argv) {
             pot = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--vessel") == 0 && i + 1 < argc) {
             vessel = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--poly-vertices") == 0 && i + 1 < argc) {
+            poly_vertices = std::atoi(argv[++i]);
         } else {
             seconds = std::atof(argv[i]);
         }
@@ -82,6 +88,18 @@ int main(int argc, char** argv) {
     page.pot_box->setCurrentIndex(pot);
     page.vessel_box->setCurrentIndex(vessel);
     page.spin_N->setValue(100);
+    if (poly_vertices >= 3) {
+        // As a closed drawing would leave it: the polygon vessel with the page's settings.
+        statphys::ParticleArray poly(poly_vertices, 2);
+        for (int k = 0; k < poly_vertices; ++k) {
+            const double phi = 2.0 * 3.14159265358979323846 * k / poly_vertices;
+            poly(k, 0) = 100.0 * std::cos(phi);
+            poly(k, 1) = 100.0 * std::sin(phi);
+        }
+        const statphys::System& s = *page.system;
+        page._init_simulation(s.N, s.radius, s.temp, s.dt, "poly", poly, s.params, s.mass,
+                              s.enable_collisions, s.interaction_step);
+    }
     const int speed_index = page.box_speed->findText(QStringLiteral("×%1").arg(speed));
     if (speed_index < 0) {
         std::fprintf(stderr, "no speed ×%d in the list\n", speed);
@@ -120,11 +138,13 @@ int main(int argc, char** argv) {
                 elapsed, ticks, ticks / elapsed, scene_paints / elapsed, hist_paints / elapsed);
             const double steps = double(page.system->step - step0);
             std::printf(
-                "speed ×%d, interaction %s, vessel %s: %.1f steps/tick, %.0f steps/s; "
-                "label '%s'\n",
+                "speed ×%d, interaction %s, vessel %s (%lld vertices): %.1f steps/tick, "
+                "%.0f steps/s; label '%s'\n",
                 page.speed, qPrintable(page.pot_box->currentText()),
-                qPrintable(page.vessel_box->currentText()), ticks ? steps / ticks : 0.0,
-                steps / elapsed, qPrintable(page.lbl_speed_actual->text()));
+                qPrintable(page.vessel_box->currentText()),
+                page.system->vessel.poly ? (long long)page.system->vessel.poly->rows() : 0LL,
+                ticks ? steps / ticks : 0.0, steps / elapsed,
+                qPrintable(page.lbl_speed_actual->text()));
             std::printf("process CPU %.3f s = %.1f %% of one core\n", cpu, 100.0 * cpu / elapsed);
             QApplication::quit();
         });
