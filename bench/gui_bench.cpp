@@ -1,10 +1,12 @@
 // Timings of the simulation page's hot paths on the offscreen platform, at the size the
-// program runs at (N = 100, a 1920 × 1080 page): the running tick, a scene replot, a
-// histogram refresh with every buffer at its cap, and one step of a drag of the N slider.
+// program runs at (N = 100, a 1920 × 1080 page): the running tick, at ×1 and fast-forwarded at
+// ×100, a scene replot, a histogram refresh with every buffer at its cap, and one step of a drag
+// of the N slider.
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QSlider>
 #include <QTimer>
 #include <cstdio>
@@ -163,6 +165,38 @@ void BM_GuiHistogramPaintOnly(benchmark::State& state) {
     for (auto _ : state) page->canvas_hist->replot(QCustomPlot::rpImmediateRefresh);
 }
 BENCHMARK(BM_GuiHistogramPaintOnly)->Unit(benchmark::kMillisecond);
+
+// One running tick fast-forwarded at ×100 (N = 100), for interaction `range(0)` (list position
+// 0 none … 4 Morse) in vessel `range(1)` (0 rectangle, 1 circle, 2 the default triangle), the
+// tick's budget in force: up to 100 steps, a histogram sample every 60 of them, the circles
+// moved once. The once-a-second draw of the histograms is measured above. Counters: the steps a
+// tick took on average, and the time per step.
+void BM_GuiFastTick(benchmark::State& state) {
+    auto page = make_page(100);
+    page->pot_box->setCurrentIndex(int(state.range(0)));
+    page->vessel_box->setCurrentIndex(int(state.range(1)));
+    page->spin_N->setValue(100);
+    page->box_speed->setCurrentIndex(2);
+    page->_last_hist_update = SimulationWidget::now_seconds() + 1.0e9;
+    // Let the gas leave its seeding arrangement before timing.
+    for (int i = 0; i < 20; ++i) page->_on_timer();
+    const auto step0 = page->system->step;
+    long ticks = 0;
+    for (auto _ : state) {
+        page->_on_timer();
+        ++ticks;
+    }
+    const double steps = double(page->system->step - step0);
+    state.counters["speed"] = double(page->speed);
+    state.counters["steps_per_tick"] = steps / double(ticks);
+    state.counters["us_per_step"] =
+        benchmark::Counter(steps * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (page->system->n() != 100) state.SkipWithError("not N = 100");
+}
+BENCHMARK(BM_GuiFastTick)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2}})
+    ->ArgNames({"pot", "vessel"})
+    ->Unit(benchmark::kMillisecond);
 
 // A drag of the N slider from 1 to 100, one slider step per iteration: each step rebuilds
 // the system (seeding, new circles, outline). The iteration count covers whole drags, so the

@@ -58,4 +58,12 @@ constexpr SliderRange slider_range(std::string_view key) {
     return {key, 0, 0};
 }
 
+// Fast-forward: the steps one running tick may take, as the speed list offers them; the
+// simulated steps between two histogram samples when faster than ×1 (what ×1 gives in one
+// second of 16 ms ticks); and the wall time a fast tick may spend stepping before it stops
+// short, so that the clock keeps its 60 ticks per second.
+inline constexpr std::array<int, 3> SPEED_FACTORS{1, 10, 100};
+inline constexpr int STEPS_PER_SAMPLE = 60;
+inline constexpr double FAST_TICK_BUDGET_S = 0.008;
+
 }  // namespace statphys

@@ -95,6 +95,9 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.poly.refused.collinear", "Все точки лежат на одной прямой: у такого сосуда нет площади. Добавьте точку в стороне от прямой."},
          {"sim.poly.refused.too_small", "Многоугольник слишком мал: в нём не поместится N = %1. Нарисуйте сосуд побольше или уменьшите N."},
          {"sim.poly.refused.kept", "Прежний сосуд остаётся в силе."},
+         // Fast-forward
+         {"sim.speed.tooltip", "Ускорение: сколько шагов моделирования делается за один кадр"},
+         {"sim.speed.actual.tooltip", "Скорость, которую компьютер успевает держать"},
      }},
     {"en",
      {
@@ -178,6 +181,9 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.poly.refused.collinear", "All points lie on one straight line: such a vessel has no area. Add a point away from the line."},
          {"sim.poly.refused.too_small", "The polygon is too small to hold N = %1 particles. Draw a larger vessel or lower N."},
          {"sim.poly.refused.kept", "The previous vessel stays in force."},
+         // Fast-forward
+         {"sim.speed.tooltip", "Speed-up: simulation steps taken per animation frame"},
+         {"sim.speed.actual.tooltip", "The speed this computer actually reaches"},
      }},
     {"cn",
      {
@@ -261,6 +267,9 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.poly.refused.collinear", "所有点都在同一条直线上：这样的容器没有面积。请在直线外添加一个点。"},
          {"sim.poly.refused.too_small", "多边形太小，容纳不下 N = %1 个粒子。请画一个更大的容器或减小 N。"},
          {"sim.poly.refused.kept", "原来的容器仍然有效。"},
+         // Fast-forward
+         {"sim.speed.tooltip", "加速：每个动画帧执行的模拟步数"},
+         {"sim.speed.actual.tooltip", "计算机实际达到的速度"},
      }},
 };
 

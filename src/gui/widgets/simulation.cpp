@@ -1,12 +1,16 @@
 // The simulation page's construction and its clock: the system it builds, the vessel outline,
-// and one running tick (integrate, move the circles, refresh the histograms once a second).
+// and one running tick (integrate, move the circles, refresh the histograms once a second; or,
+// fast-forwarded, several steps with samples by simulated time).
 // The page's other concerns live beside it: simulation_layout.cpp (widgets and texts),
 // simulation_settings.cpp, simulation_drawing.cpp, simulation_selection.cpp and
 // simulation_histograms.cpp.
 #include "gui/widgets/simulation.h"
 
+#include <QLabel>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <utility>
 
 #include "gui/widgets/histogram_panel.h"
@@ -106,6 +110,7 @@ void SimulationWidget::_init_simulation(int N, double radius, double temp, doubl
     running = true;
     _last_hist_update = 0.0;
     _last_canvas_update = 0.0;
+    _steps_since_sample = 0;
 }
 
 void SimulationWidget::_draw_vessel_patch() {
@@ -139,13 +144,72 @@ void SimulationWidget::_start_timer() {
 
 void SimulationWidget::_on_timer() {
     if (!running || !system) return;
-    system->integrate();
+    if (speed <= 1) {
+        system->integrate();
+        _redraw_particles();
+        const double now = now_seconds();
+        if (now - _last_hist_update > 1.0) {
+            _update_histograms();
+            _last_hist_update = now;
+        }
+        return;
+    }
+    // Fast: the samples were taken along the way, by simulated time; the circles show the
+    // last state, and the canvas catches up with the stores at most once a second.
+    const int taken = _advance_fast();
     _redraw_particles();
     const double now = now_seconds();
-    if (now - _last_hist_update > 1.0) {
-        _update_histograms();
+    if (_samples_undrawn && now - _last_hist_update > 1.0) {
+        _draw_histograms();
         _last_hist_update = now;
     }
+    _speed_window_steps += taken;
+    ++_speed_window_ticks;
+    _update_speed_label(now);
+}
+
+int SimulationWidget::_advance_fast() {
+    using clock = std::chrono::steady_clock;
+    const clock::time_point start = clock::now();
+    int taken = 0;
+    while (taken < speed) {
+        system->integrate();
+        ++taken;
+        if (++_steps_since_sample >= STEPS_PER_SAMPLE) {
+            _steps_since_sample = 0;
+            _sample_histograms();
+        }
+        // The steps of this tick so far tell what one more will cost: a slow interaction or a
+        // polygon of many edges ends the tick short rather than making the clock fall behind.
+        const double spent = std::chrono::duration<double>(clock::now() - start).count();
+        if (spent + spent / taken > tick_budget) break;
+    }
+    return taken;
+}
+
+void SimulationWidget::_update_speed_label(double now) {
+    if (now - _speed_window_start < 1.0) return;
+    if (_speed_window_ticks > 0) {
+        const double reached = double(_speed_window_steps) / double(_speed_window_ticks);
+        // A tick cut short now and then, when the machine is busy elsewhere for a moment, is
+        // not worth a word; a lasting shortfall is.
+        const bool short_of = reached < 0.95 * speed;
+        const long shown = std::max(1L, std::lround(reached));
+        lbl_speed_actual->setText(short_of ? QStringLiteral("≈ ×%1").arg(shown) : QString());
+    }
+    _speed_window_start = now;
+    _speed_window_steps = 0;
+    _speed_window_ticks = 0;
+}
+
+void SimulationWidget::_on_speed_changed(int index) {
+    if (index < 0 || index >= static_cast<int>(SPEED_FACTORS.size())) return;
+    speed = SPEED_FACTORS[static_cast<std::size_t>(index)];
+    _steps_since_sample = 0;
+    _speed_window_steps = 0;
+    _speed_window_ticks = 0;
+    _speed_window_start = now_seconds();
+    lbl_speed_actual->clear();
 }
 
 void SimulationWidget::_redraw_particles() {

@@ -178,6 +178,33 @@ class SimulationWidget : public QWidget {
     void _select_particle(const SceneClick& event);
     void _update_distance_display();
 
+    // ---- Fast-forward ----
+    // At ×k a running tick takes up to k steps and shows the state after the last; when
+    // faster than ×1 the stores take one sample per STEPS_PER_SAMPLE simulated steps while the
+    // canvas is still redrawn at most once a second of wall time.
+    QComboBox* box_speed = nullptr;
+    QLabel* lbl_speed_actual = nullptr;  // "≈ ×37" while ticks fall short of the chosen speed
+    int speed = 1;                       // steps per running tick, one of SPEED_FACTORS
+    double tick_budget = FAST_TICK_BUDGET_S;  // seconds of stepping one fast tick may take
+    int _steps_since_sample = 0;              // simulated steps since the clock's last sample
+    bool _samples_undrawn = false;            // samples in the stores the canvas does not show
+    long _speed_window_steps = 0;             // steps and ticks since the label's last update
+    long _speed_window_ticks = 0;
+    double _speed_window_start = 0.0;  // seconds on the page's clock
+    void _on_speed_changed(int index);
+    // Steps the system up to `speed` times within `tick_budget`, sampling every
+    // STEPS_PER_SAMPLE steps; returns the steps taken.
+    int _advance_fast();
+    void _update_speed_label(double now);
+    // The two halves of a histogram refresh: one sample into the stores, and the three
+    // histograms drawn from the stores as they stand.
+    void _sample_histograms();
+    void _draw_histograms();
+    void _append_all_particles_sample();
+    void _append_selected_sample();
+    void _draw_all_particles_store();
+    void _draw_selected_store();
+
   private:
     // The settings as the controls show them.
     struct Controls {

@@ -1,6 +1,7 @@
 // The simulation page's histogram refresh: one sample of the system into the stores (all
 // particles, or the followed pair), then the three histograms redrawn; the display mode and the
-// bin count.
+// bin count. Sampling and drawing also exist apart, so that a fast clock can take several
+// samples between two draws.
 #include <QPushButton>
 
 #include "gui/widgets/histogram_panel.h"
@@ -24,6 +25,16 @@ void SimulationWidget::_update_histograms() {
 }
 
 void SimulationWidget::_update_all_particles_histograms() {
+    _append_all_particles_sample();
+    _draw_all_particles_store();
+}
+
+void SimulationWidget::_update_selected_particles_histograms() {
+    _append_selected_sample();
+    _draw_selected_store();
+}
+
+void SimulationWidget::_append_all_particles_sample() {
     PairSample sample;
     switch (distance_display_mode) {
         case 1: {
@@ -40,19 +51,54 @@ void SimulationWidget::_update_all_particles_histograms() {
             break;
     }
     stores.append_all_particles(*system->pos, distance_display_mode, sample);
+    _samples_undrawn = true;
+}
+
+void SimulationWidget::_append_selected_sample() {
+    stores.append_selected(*system->pos, selected_particles);
+    _samples_undrawn = true;
+}
+
+void SimulationWidget::_draw_all_particles_store() {
     hist_panel->draw(
         HistogramSeries{stores.accumulated_x.values(), stores.accumulated_y.values(),
                         stores.accumulated_distances.values(), stores.accumulated_dx.values(),
                         stores.accumulated_dy.values(), stores.accumulated_signed.values()},
         distance_display_mode, bins_count, _lang());
+    _samples_undrawn = false;
 }
 
-void SimulationWidget::_update_selected_particles_histograms() {
-    stores.append_selected(*system->pos, selected_particles);
+void SimulationWidget::_draw_selected_store() {
     const PairSeries& d = stores.selected_particles_data;
     hist_panel->draw(HistogramSeries{d.x.values(), d.y.values(), d.distances.values(),
                                      d.dx.values(), d.dy.values(), d.signed_distance.values()},
                      distance_display_mode, bins_count, _lang());
+    _samples_undrawn = false;
+}
+
+void SimulationWidget::_sample_histograms() {
+    if (!system || !system->pos || system->n() == 0) return;
+    _sanitize_selected_particles();
+    if (particle_selection_mode && !selected_particles.empty()) {
+        _append_selected_sample();
+    } else {
+        _append_all_particles_sample();
+    }
+}
+
+void SimulationWidget::_draw_histograms() {
+    hist_panel->clear_axes();
+    if (!system || !system->pos || system->n() == 0) {
+        hist_panel->request_repaint();
+        return;
+    }
+    _sanitize_selected_particles();
+    if (particle_selection_mode && !selected_particles.empty()) {
+        _draw_selected_store();
+    } else {
+        _draw_all_particles_store();
+    }
+    hist_panel->request_repaint();
 }
 
 Projections SimulationWidget::_compute_pairwise_projections_fast(int max_pairs) {

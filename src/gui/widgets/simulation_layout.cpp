@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -294,9 +295,36 @@ void SimulationWidget::_build_ui() {
         }
         row->addStretch(1);
         top_bar->addLayout(row);
+        return row;
     };
     add_button_row({btn_toggle_settings_small, btn_draw, btn_clear});
-    add_button_row({btn_particle_select, btn_run, btn_reset_data});
+    QHBoxLayout* clock_row = add_button_row({btn_particle_select, btn_run, btn_reset_data});
+
+    // The speed sits with run and reset; its entries read the same in every language. The
+    // label beside it has a fixed width, so that its text coming and going moves no button.
+    box_speed = new QComboBox();
+    box_speed->setObjectName(QStringLiteral("box_speed"));
+    for (int k : SPEED_FACTORS) box_speed->addItem(QStringLiteral("×%1").arg(k));
+    box_speed->setCurrentIndex(0);
+    box_speed->setFixedHeight(40);
+    // A plain list view takes the item rules below; the default popup would draw the entry
+    // under the pointer white on the box's white background.
+    box_speed->setView(new QListView(box_speed));
+    box_speed->setStyleSheet(QStringLiteral(
+        "QComboBox { font-size:16pt; padding:3px 8px; border:1px solid #bbb; "
+        "border-radius:4px; background:white; }"
+        "QComboBox QAbstractItemView { font-size:16pt; background:white; color:#2c2c2c; }"
+        "QComboBox QAbstractItemView::item { padding:2px 8px; }"
+        "QComboBox QAbstractItemView::item:selected, "
+        "QComboBox QAbstractItemView::item:hover { background:#5a8dba; "
+        "color:white; }"));
+    connect(box_speed, &QComboBox::currentIndexChanged, this, &SimulationWidget::_on_speed_changed);
+    lbl_speed_actual = new QLabel();
+    lbl_speed_actual->setObjectName(QStringLiteral("lbl_speed_actual"));
+    lbl_speed_actual->setFixedWidth(90);
+    lbl_speed_actual->setStyleSheet(QStringLiteral("font-size:14.5pt; color:#a85c3c;"));
+    clock_row->insertWidget(clock_row->count() - 1, box_speed);
+    clock_row->insertWidget(clock_row->count() - 1, lbl_speed_actual);
     anim_layout->addLayout(top_bar);
     canvas_anim = new SimScene(anim_column);
     connect(canvas_anim, &SimScene::pressed, this,
@@ -359,6 +387,8 @@ void SimulationWidget::update_language(Lang lang) {
     btn_run->setText(text(running ? "sim.btn.pause" : "sim.btn.start"));
     btn_back->setText(text("sim.btn.back"));
     btn_toggle_settings_small->setText(text("sim.top.settings"));
+    box_speed->setToolTip(text("sim.speed.tooltip"));
+    lbl_speed_actual->setToolTip(text("sim.speed.actual.tooltip"));
 
     canvas_anim->set_title(text("sim.anim.title"));
     canvas_anim->request_repaint();
