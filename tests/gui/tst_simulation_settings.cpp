@@ -106,10 +106,12 @@ class TestSimulationSettings : public QObject {
         // The interaction step is read but never shown.
         QVERIFY(page->spin_interact_step->isHidden());
         QCOMPARE(page->spin_interact_step->value(), 1);
-        // Building ends with a reset: cleared with one sample of the first system, then one of
-        // the rebuilt system.
-        QCOMPARE(page->accumulated_x().size(), std::size_t{20});
-        QCOMPARE(page->accumulated_distances().size(), std::size_t{90});
+        // Building ends with a reset: the stores hold one sample, of the system it built.
+        QCOMPARE(page->accumulated_x().size(), std::size_t{10});
+        QCOMPARE(page->accumulated_distances().size(), std::size_t{45});
+        for (Eigen::Index i = 0; i < 10; ++i) {
+            QCOMPARE(page->accumulated_x().values()[std::size_t(i)], (*page->system->pos)(i, 0));
+        }
         QVERIFY(page->accumulated_dx().empty());
         QVERIFY(page->accumulated_signed().empty());
         QCOMPARE(page->particle_circles().size(), std::size_t{10});
@@ -252,10 +254,9 @@ class TestSimulationSettings : public QObject {
         QTest::newRow("De") << "De" << false << 1;
         QTest::newRow("a") << "a" << false << 1;
         QTest::newRow("r0") << "r0" << false << 1;
-        // Cleared and sampled before the new system is built.
+        // Cleared, then one sample of the new system (checked below).
         QTest::newRow("vessel") << "vessel" << true << 1;
-        // Cleared (one sample of the old system), then one sample of the new one.
-        QTest::newRow("reset") << "reset" << true << 2;
+        QTest::newRow("reset") << "reset" << true << 1;
         QTest::newRow("N") << "N" << true << -1;
         QTest::newRow("T") << "T" << false << -1;
         QTest::newRow("m") << "m" << false << -1;
@@ -267,7 +268,7 @@ class TestSimulationSettings : public QObject {
         QFETCH(int, samples_after);
         sim.timed_refreshes(4);
         const std::size_t before = page->accumulated_x().size();
-        QCOMPARE(before, std::size_t{60});
+        QCOMPARE(before, std::size_t{50});  // the sample of building, then four
         const int n_before = page->system->n();
         System* system_before = page->system.get();
         actions().at(action)(page);
@@ -282,6 +283,13 @@ class TestSimulationSettings : public QObject {
             QCOMPARE(page->_last_hist_update, 0.0);  // the next tick refreshes at once
             QVERIFY(page->running);
         }
+        if (rebuilt && samples_after > 0) {
+            // The sample is the new system's: its particles' x, in order.
+            const ParticleArray& pos = *page->system->pos;
+            QCOMPARE(page->accumulated_x().size(), std::size_t(pos.rows()));
+            for (Eigen::Index i = 0; i < pos.rows(); ++i)
+                QCOMPARE(page->accumulated_x().values()[std::size_t(i)], pos(i, 0));
+        }
     }
 
     void particle_count_rebuild_keeps_accumulating() {
@@ -290,7 +298,8 @@ class TestSimulationSettings : public QObject {
         QCOMPARE(page->system->n(), 11);
         QCOMPARE(page->particle_circles().size(), std::size_t{11});
         page->_on_timer();  // the first tick after a rebuild refreshes
-        QCOMPARE(page->accumulated_x().size(), std::size_t{40 + 11});
+        // The sample of building and two refreshes, then the new system's.
+        QCOMPARE(page->accumulated_x().size(), std::size_t{30 + 11});
     }
 
     void contacts_box_flips_on_press_not_release() {

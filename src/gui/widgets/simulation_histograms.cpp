@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "gui/widgets/histogram_panel.h"
+#include "gui/widgets/sim_rules.h"
 #include "gui/widgets/simulation.h"
 
 namespace statphys {
@@ -23,7 +24,24 @@ void SimulationWidget::_update_histograms() {
     hist_panel->request_repaint();
 }
 
+// Without walls (a polygon vessel after Clear) the particles fly off for good: their
+// coordinates and separations say nothing about the gas in a vessel, and a few seconds of them
+// would stretch the axes beyond any vessel. Such a refresh redraws what the stores hold and adds
+// nothing.
+bool SimulationWidget::_sampling_allowed() const {
+    return system && vessel_in_force(system->vessel);
+}
+
 void SimulationWidget::_update_all_particles_histograms() {
+    if (_sampling_allowed()) _sample_all_particles();
+    hist_panel->draw(
+        HistogramSeries{stores.accumulated_x.values(), stores.accumulated_y.values(),
+                        stores.accumulated_distances.values(), stores.accumulated_dx.values(),
+                        stores.accumulated_dy.values(), stores.accumulated_signed.values()},
+        distance_display_mode, bins_count, _lang());
+}
+
+void SimulationWidget::_sample_all_particles() {
     PairSample sample;
     switch (distance_display_mode) {
         case 1: {
@@ -40,15 +58,10 @@ void SimulationWidget::_update_all_particles_histograms() {
             break;
     }
     stores.append_all_particles(*system->pos, distance_display_mode, sample);
-    hist_panel->draw(
-        HistogramSeries{stores.accumulated_x.values(), stores.accumulated_y.values(),
-                        stores.accumulated_distances.values(), stores.accumulated_dx.values(),
-                        stores.accumulated_dy.values(), stores.accumulated_signed.values()},
-        distance_display_mode, bins_count, _lang());
 }
 
 void SimulationWidget::_update_selected_particles_histograms() {
-    stores.append_selected(*system->pos, selected_particles);
+    if (_sampling_allowed()) stores.append_selected(*system->pos, selected_particles);
     const PairSeries& d = stores.selected_particles_data;
     hist_panel->draw(HistogramSeries{d.x.values(), d.y.values(), d.distances.values(),
                                      d.dx.values(), d.dy.values(), d.signed_distance.values()},
