@@ -216,9 +216,10 @@ void MainWindow::_start_theory_viewer(const QString& path) {
                     _report_theory_error(
                         QStringLiteral("команда %1 завершилась аварийно").arg(command));
                 } else if (exit_code != 0) {
+                    // One substitution pass, so that a % in the command's path stays as it is.
                     _report_theory_error(QStringLiteral("%1 (команда %2 завершилась с кодом %3)")
-                                             .arg(viewer_failure_reason(exit_code), command)
-                                             .arg(exit_code));
+                                             .arg(viewer_failure_reason(exit_code), command,
+                                                  QString::number(exit_code)));
                 }
             });
     // The path goes to the program as one argument, never through a command shell, so blanks
