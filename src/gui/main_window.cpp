@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
 #include <QStackedWidget>
+#include <QStandardPaths>
 
 #include "gui/resources.h"
 #include "gui/ui_text.h"
@@ -14,19 +16,20 @@
 #if defined(Q_OS_WIN)
 #include <qt_windows.h>
 #include <shellapi.h>
-#else
-#include <QProcess>
 #endif
 
 namespace statphys {
 
 namespace {
 
-// Opens `path` with the desktop's default application for it. The path goes to the system as
-// one argument, never through a command shell, so blanks and quotes in it are harmless.
-// Returns false with the system's own error text when the viewer could not be started.
-bool open_with_default_viewer(const QString& path, QString* error) {
+// Set by tests only (set_theory_viewer_command).
+QString viewer_override;
+
 #if defined(Q_OS_WIN)
+// Opens `path` with the application that Windows associates with it. The shell returns as
+// soon as the application has been launched. Returns false with the system's own error text
+// when nothing could be launched.
+bool shell_open(const QString& path, QString* error) {
     const std::wstring file = QDir::toNativeSeparators(path).toStdWString();
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
@@ -38,26 +41,43 @@ bool open_with_default_viewer(const QString& path, QString* error) {
         return false;
     }
     return true;
-#else
+}
+#endif
+
+QString viewer_command() {
+    if (!viewer_override.isEmpty()) return viewer_override;
 #if defined(Q_OS_MACOS)
-    const QString viewer = QStringLiteral("open");
+    return QStringLiteral("open");
 #else
-    const QString viewer = QStringLiteral("xdg-open");
+    return QStringLiteral("xdg-open");
 #endif
-    QProcess process;
-    // The viewer may outlive this call; it must not inherit pipes that close under it, and
-    // whatever it prints is not ours to show.
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(viewer, {path});
-    if (!process.waitForStarted(-1)) {
-        *error = process.errorString();
-        return false;
+}
+
+// The program file behind `command`: a path as it stands when it names an executable file, a
+// bare name looked up on PATH; empty when there is none.
+QString find_viewer(const QString& command) {
+    if (command.contains(QLatin1Char('/'))) {
+        const QFileInfo info(command);
+        return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
     }
-    process.waitForFinished(-1);
-    return true;
-#endif
+    return QStandardPaths::findExecutable(command);
+}
+
+// The plain reason behind a failing exit code. The codes are those that xdg-open documents;
+// macOS's open ends with 1 on any failure, which the last line covers.
+QString viewer_failure_reason(int exit_code) {
+    switch (exit_code) {
+        case 1:
+            return QStringLiteral("программе просмотра переданы неверные аргументы");
+        case 2:
+            return QStringLiteral("программа просмотра не нашла файл");
+        case 3:
+            return QStringLiteral("в системе нет приложения для просмотра PDF");
+        case 4:
+            return QStringLiteral("приложение для просмотра PDF не смогло открыть файл");
+        default:
+            return QStringLiteral("программа просмотра сообщила об ошибке");
+    }
 }
 
 // A modal box over `parent`. Plain text, so that a path is shown exactly as it is.
@@ -123,20 +143,97 @@ void MainWindow::apply_language() {
     authors->update_language(lang);
 }
 
+MainWindow::~MainWindow() {
+    // A viewer command still running (xdg-open stays until the viewer it started is closed)
+    // is ended quietly: nobody is left to read its report. A viewer that it started as a child
+    // of its own lives on.
+    for (QProcess* viewer : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
+        viewer->disconnect(this);
+        viewer->kill();
+        viewer->waitForFinished(1000);
+    }
+}
+
 void MainWindow::open_theory_pdf() {
     // The boxes speak Russian in every interface language.
     const QString path = resource_path(QStringLiteral("theory.pdf"));
-    if (!QFileInfo::exists(path)) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
         show_box(this, QMessageBox::Warning, QStringLiteral("Файл не найден"),
                  QStringLiteral("Файл theory.pdf не найден.\nИскали по пути:\n") +
                      QDir::toNativeSeparators(path));
         return;
     }
-    QString error;
-    if (!open_with_default_viewer(path, &error)) {
-        show_box(this, QMessageBox::Critical, QStringLiteral("Ошибка"),
-                 QStringLiteral("Не удалось открыть файл теории: ") + error);
+    // An empty file would only make the viewer fail with a message of its own, or show a
+    // blank window.
+    if (info.isFile() && info.size() == 0) {
+        _report_theory_error(QStringLiteral("файл theory.pdf пуст (0 байт): ") +
+                             QDir::toNativeSeparators(path));
+        return;
     }
+#if defined(Q_OS_WIN)
+    if (viewer_override.isEmpty()) {
+        QString error;
+        if (!shell_open(path, &error)) _report_theory_error(error);
+        return;
+    }
+#endif
+    _start_theory_viewer(path);
+}
+
+void MainWindow::_start_theory_viewer(const QString& path) {
+    const QString command = viewer_command();
+    const QString program = find_viewer(command);
+    if (program.isEmpty()) {
+        _report_theory_error(QStringLiteral("не найдена команда %1").arg(command));
+        return;
+    }
+    // Not waited for: xdg-open without a recognised desktop runs the viewer in the foreground
+    // and ends only when the document is closed, and the window must go on living meanwhile.
+    // The process belongs to the window and removes itself once it has ended.
+    auto* viewer = new QProcess(this);
+    // The viewer must not inherit pipes that close under it, and whatever it prints is not
+    // ours to show.
+    viewer->setStandardInputFile(QProcess::nullDevice());
+    viewer->setStandardOutputFile(QProcess::nullDevice());
+    viewer->setStandardErrorFile(QProcess::nullDevice());
+    connect(viewer, &QProcess::errorOccurred, this,
+            [this, viewer, command](QProcess::ProcessError error) {
+                // A crash is reported when the process has finished.
+                if (error != QProcess::FailedToStart) return;
+                viewer->deleteLater();
+                // The file was found, so the system refused to run it (no permission, a
+                // missing interpreter); its own text names only the system call.
+                _report_theory_error(
+                    QStringLiteral("не удалось запустить команду %1: система не смогла её "
+                                   "выполнить")
+                        .arg(command));
+            });
+    connect(viewer, &QProcess::finished, this,
+            [this, viewer, command](int exit_code, QProcess::ExitStatus status) {
+                viewer->deleteLater();
+                if (status == QProcess::CrashExit) {
+                    _report_theory_error(
+                        QStringLiteral("команда %1 завершилась аварийно").arg(command));
+                } else if (exit_code != 0) {
+                    // One substitution pass, so that a % in the command's path stays as it is.
+                    _report_theory_error(QStringLiteral("%1 (команда %2 завершилась с кодом %3)")
+                                             .arg(viewer_failure_reason(exit_code), command,
+                                                  QString::number(exit_code)));
+                }
+            });
+    // The path goes to the program as one argument, never through a command shell, so blanks
+    // and quotes in it are harmless.
+    viewer->start(program, {path});
+}
+
+void MainWindow::_report_theory_error(const QString& reason) {
+    show_box(this, QMessageBox::Critical, QStringLiteral("Ошибка"),
+             QStringLiteral("Не удалось открыть файл теории: ") + reason);
+}
+
+void set_theory_viewer_command(const QString& program) {
+    viewer_override = program;
 }
 
 }  // namespace statphys

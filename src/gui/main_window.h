@@ -18,6 +18,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     void show_menu();
     void show_sim();
@@ -26,8 +27,10 @@ class MainWindow : public QMainWindow {
     void toggle_language();
     // Retitles the window and passes the language to every page.
     void apply_language();
-    // Hands theory.pdf under the resource root to the system's viewer; a missing file or a
-    // viewer that cannot be started is reported in a message box.
+    // Hands theory.pdf under the resource root to the system's viewer without waiting for it:
+    // the window stays live while the viewer command runs. A missing or empty file, a viewer
+    // command that is missing or cannot be started, and one that ends with a failure are
+    // reported in a message box.
     void open_theory_pdf();
 
     // The only owner of the current language; pages ask for it through their get_lang_cb.
@@ -36,6 +39,16 @@ class MainWindow : public QMainWindow {
     MainMenuWidget* menu = nullptr;
     SimulationWidget* sim = nullptr;
     AuthorsWidget* authors = nullptr;
+
+  private:
+    void _start_theory_viewer(const QString& path);
+    void _report_theory_error(const QString& reason);
 };
+
+// Replaces the command that opens the theory document on systems other than Windows ("open"
+// on macOS, "xdg-open" elsewhere) and on Windows replaces the shell: a program name found on
+// PATH, or a path. An empty text returns to the system's own. Set by tests, which play viewers
+// that stay open or fail; the program itself never sets it.
+void set_theory_viewer_command(const QString& program);
 
 }  // namespace statphys

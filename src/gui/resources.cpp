@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
@@ -68,6 +69,49 @@ std::vector<Taps> lanczos_taps(int src, int dst) {
         }
     }
     return taps;
+}
+
+// Whether JPEG data run from the start-of-image marker through to the end-of-image marker.
+// The decoder fills whatever a cut-off file lacks with grey and reports success, so a
+// photograph that was copied only in part would show as a grey block; walking the markers is
+// what tells such a file from a whole one. Segments are skipped by their stated lengths; after
+// each start-of-scan the entropy-coded data run until the next marker that is neither a
+// stuffed 0xFF00 nor a restart marker.
+bool jpeg_data_complete(const QByteArray& data) {
+    const auto n = static_cast<qsizetype>(data.size());
+    const auto at = [&data](qsizetype i) { return static_cast<uchar>(data[i]); };
+    if (n < 4 || at(0) != 0xFF || at(1) != 0xD8) return false;
+    qsizetype i = 2;
+    while (i + 1 < n) {
+        if (at(i) != 0xFF) return false;
+        const uchar marker = at(i + 1);
+        if (marker == 0xFF) {  // fill byte before a marker
+            ++i;
+            continue;
+        }
+        i += 2;
+        if (marker == 0xD9) return true;                                     // end of image
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+        if (i + 2 > n) return false;
+        const qsizetype length = (qsizetype{at(i)} << 8) | at(i + 1);
+        if (length < 2 || i + length > n) return false;
+        i += length;
+        if (marker != 0xDA) continue;
+        // Entropy-coded data of the scan.
+        for (;;) {
+            if (i + 1 >= n) return false;
+            if (at(i) == 0xFF) {
+                const uchar next = at(i + 1);
+                if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+                    i += 2;
+                    continue;
+                }
+                if (next != 0xFF) break;  // the marker that ends the scan
+            }
+            ++i;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -201,9 +245,18 @@ PreparedPicture prepare_picture(const QString& path, QSize box, bool near_white_
 
     QImageReader reader(path);
     reader.setAutoTransform(true);
+    // Asked before reading: once it has read, the reader no longer names the format.
+    const QByteArray format = reader.format();
     QImage image = reader.read();
     if (image.isNull()) {
         return fail(reader.errorString());
+    }
+    if (format == "jpeg" || format == "jpg") {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
+        if (!jpeg_data_complete(file.readAll())) {
+            return fail(QStringLiteral("the JPEG data end before the picture is complete"));
+        }
     }
     image = image.convertToFormat(QImage::Format_RGBA8888);
     if (image.isNull()) return fail(QStringLiteral("cannot convert the image to RGBA"));

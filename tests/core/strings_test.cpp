@@ -57,8 +57,8 @@ TEST_P(StringsTexts, TextIsExact) {
 INSTANTIATE_TEST_SUITE_P(
     Table, StringsTexts,
     ::testing::Values(TextCase{Lang::RU, "sim.N.unit", "1-100"},
-                      TextCase{Lang::EN, "sim.N.unit", "5-100"},
-                      TextCase{Lang::CN, "sim.N.unit", "5-100"},
+                      TextCase{Lang::EN, "sim.N.unit", "1-100"},
+                      TextCase{Lang::CN, "sim.N.unit", "1-100"},
                       TextCase{Lang::CN, "sim.interact.unit", "第 次迭代"},
                       TextCase{Lang::CN, "sim.bins.help", "直方图的分箱数量"},
                       TextCase{Lang::EN, "sim.bins.help", "Bins"},

@@ -15,6 +15,8 @@
 Q_DECLARE_METATYPE(statphys::Lang)
 
 using namespace statphys;
+using statphys::testing::encoded;
+using statphys::testing::noise_image;
 using statphys::testing::solid_image;
 using statphys::testing::StdoutCapture;
 using statphys::testing::TempResourceRoot;
@@ -51,6 +53,8 @@ class TestAuthors : public QObject {
 
     void unusable_pictures_are_reported_data();
     void unusable_pictures_are_reported();
+    void truncated_photograph_is_no_picture_data();
+    void truncated_photograph_is_no_picture();
     void pictures_are_shrunk_then_stretched_data();
     void pictures_are_shrunk_then_stretched();
     void near_white_becomes_transparent();
@@ -105,6 +109,44 @@ void TestAuthors::unusable_pictures_are_reported() {
         QCOMPARE(label != nullptr, shown[card - 1]);
         if (label) QVERIFY(!label->pixmap().isNull());
     }
+}
+
+void TestAuthors::truncated_photograph_is_no_picture_data() {
+    QTest::addColumn<bool>("png_beside");  // a whole author1.png as well
+    QTest::addColumn<QStringList>("reported");
+    QTest::newRow("nothing else") << false << QStringList{"author1.jpg", "author1.png"};
+    QTest::newRow("a png beside it") << true << QStringList{"author1.jpg"};
+}
+
+void TestAuthors::truncated_photograph_is_no_picture() {
+    QFETCH(bool, png_beside);
+    QFETCH(QStringList, reported);
+    // A photograph copied only in part: the decoder would show its missing rows as grey.
+    const QByteArray jpeg = encoded(noise_image(QSize(200, 250)), "jpg");
+    QVERIFY(root->write_bytes(QStringLiteral("images/author1.jpg"), jpeg.left(jpeg.size() / 2)));
+    QVERIFY(root->write_image(QStringLiteral("author2.jpg"),
+                              solid_image(QSize(80, 100), QColor(60, 80, 100))));
+    if (png_beside) {
+        QVERIFY(root->write_image(QStringLiteral("author1.png"),
+                                  solid_image(QSize(80, 100), QColor(200, 40, 40))));
+    }
+
+    QStringList lines;
+    auto page = build(&lines);
+
+    QCOMPARE(lines.size(), reported.size());
+    for (int i = 0; i < reported.size(); ++i) {
+        QVERIFY2(lines[i].contains(QDir::toNativeSeparators(image_path(reported[i]))),
+                 qPrintable(lines[i]));
+    }
+    QLabel* first = photo(*page, 1);
+    QCOMPARE(first != nullptr, png_beside);
+    if (first) {
+        // The PNG's own colour, not a grey block.
+        const QImage shown = first->pixmap().toImage();
+        QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(200, 40, 40));
+    }
+    QVERIFY(photo(*page, 2) != nullptr);
 }
 
 void TestAuthors::pictures_are_shrunk_then_stretched_data() {

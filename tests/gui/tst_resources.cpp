@@ -8,6 +8,8 @@
 #include "helpers/res_temp_root.h"
 
 using namespace statphys;
+using statphys::testing::encoded;
+using statphys::testing::noise_image;
 using statphys::testing::solid_image;
 using statphys::testing::TempResourceRoot;
 
@@ -38,6 +40,8 @@ class TestResources : public QObject {
 
     void unusable_files_give_no_picture_data();
     void unusable_files_give_no_picture();
+    void whole_files_are_pictures_data();
+    void whole_files_are_pictures();
 };
 
 // --------------------------------------------------------------------------- resource root
@@ -274,6 +278,18 @@ void TestResources::unusable_files_give_no_picture_data() {
     QTest::newRow("empty file") << "empty.jpg" << QByteArray("");
     QTest::newRow("truncated png") << "cut.png" << png.left(40);
     QTest::newRow("jpeg header only") << "cut.jpg" << QByteArray("\xFF\xD8\xFF\xE0", 4);
+    // Cut inside the pixel data: the decoder would fill the rest with grey and call it a
+    // picture.
+    const QImage noise = noise_image(QSize(120, 90));
+    const QByteArray jpeg = encoded(noise, "jpg");
+    const QByteArray progressive = encoded(noise, "jpg", true);
+    const QByteArray noisy_png = encoded(noise, "png");
+    QTest::newRow("jpeg cut in its scan") << "cut2.jpg" << jpeg.left(jpeg.size() * 6 / 10);
+    QTest::newRow("jpeg without its end marker") << "cut3.jpg" << jpeg.left(jpeg.size() - 2);
+    QTest::newRow("progressive jpeg cut between scans")
+        << "cut4.jpg" << progressive.left(progressive.size() * 6 / 10);
+    QTest::newRow("png cut in its pixel data")
+        << "cut5.png" << noisy_png.left(noisy_png.size() * 6 / 10);
 }
 
 void TestResources::unusable_files_give_no_picture() {
@@ -288,6 +304,28 @@ void TestResources::unusable_files_give_no_picture() {
              qPrintable(picture.error));
     QVERIFY(picture.error.size() > image_path(file).size() + 2);
     QVERIFY(!picture.error.contains(QLatin1Char('\n')));
+}
+
+void TestResources::whole_files_are_pictures_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    const QImage noise = noise_image(QSize(120, 90));
+    const QByteArray jpeg = encoded(noise, "jpg");
+    QTest::newRow("baseline jpeg") << "whole.jpg" << jpeg;
+    QTest::newRow("progressive jpeg") << "whole2.jpg" << encoded(noise, "jpg", true);
+    // Some cameras and editors leave bytes after the end marker; the picture is whole.
+    QTest::newRow("jpeg with bytes after its end") << "whole3.jpg" << jpeg + QByteArray(64, '\0');
+    QTest::newRow("png") << "whole4.png" << encoded(noise, "png");
+}
+
+void TestResources::whole_files_are_pictures() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    TempResourceRoot root;
+    QVERIFY(root.write_bytes("images/" + file, content));
+    const PreparedPicture picture = prepare_picture(image_path(file), QSize(180, 180), false);
+    QVERIFY2(picture.ok(), qPrintable(picture.error));
+    QCOMPARE(picture.pixmap.size(), QSize(120, 90));
 }
 
 QTEST_MAIN(TestResources)

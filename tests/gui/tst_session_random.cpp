@@ -46,6 +46,7 @@
 #include "config/constants.h"
 #include "config/strings.h"
 #include "gui/widgets/custom_widgets.h"
+#include "gui/widgets/sim_rules.h"
 #include "gui/widgets/simulation.h"
 
 using namespace statphys;
@@ -188,6 +189,33 @@ class Session {
         s.pair = {p.x.size(),  p.y.size(),  p.distances.size(),
                   p.dx.size(), p.dy.size(), p.signed_distance.size()};
         return s;
+    }
+
+    // After a press that changed the selection: the per-pair series start afresh with one
+    // sample of the particles now followed (none while no vessel holds the gas); the
+    // all-particles buffers are left alone, or sampled when nothing is followed any more.
+    QString fresh_pair_series(const StoreSizes& before) const {
+        const StoreSizes now = store_sizes();
+        const std::size_t k = page->selected_particles.size();
+        if (k == 0) {
+            for (std::size_t i = 0; i < now.all.size(); ++i)
+                if (now.all[i] < before.all[i]) return "a press shrank the histogram data";
+            return {};
+        }
+        if (now.all != before.all) return "a press on a particle changed the all-particles data";
+        const bool sampled = vessel_in_force(page->system->vessel);
+        const std::size_t xs = sampled ? k : 0;
+        const std::size_t seps = sampled && k == 2 ? 1 : 0;
+        const std::array<std::size_t, 6> want{xs, xs, seps, seps, seps, seps};
+        if (now.pair != want)
+            return QString(
+                       "the series of a new selection hold %1 x and %2 distances, not %3 "
+                       "and %4")
+                .arg(now.pair[0])
+                .arg(now.pair[2])
+                .arg(xs)
+                .arg(seps);
+        return {};
     }
 
     // The selection as the rules allow it for the current system.
@@ -423,7 +451,11 @@ class Session {
 
             if (p.system.get() != sys) return "a press rebuilt the system";
             if (p.running != was_running) return "a press changed the run state";
-            if (store_sizes() != stores) return "a press changed the histogram data";
+            if (p.selected_particles == sel) {
+                if (store_sizes() != stores) return "a press changed the histogram data";
+            } else if (const QString why = fresh_pair_series(stores); !why.isEmpty()) {
+                return why;
+            }
             if (!inside) {
                 if (p.poly_points != old_points || p.draw_mode != old_draw_mode)
                     return QString(
@@ -746,9 +778,11 @@ class Session {
         }
     }
 
-    // Every refresh adds one sample: n values of x and y on the all-particles path, the
-    // selected particles' on the per-pair path.
+    // Every refresh adds one sample while a vessel holds the gas: n values of x and y on the
+    // all-particles path, the selected particles' on the per-pair path. Without one (a polygon
+    // after Clear) a refresh adds nothing.
     QString refresh_body(bool timed) {
+        const bool sampled = page->system && vessel_in_force(page->system->vessel);
         const bool pair_path =
             page->particle_selection_mode && selection_valid() && !page->selected_particles.empty();
         const bool all_path = !page->particle_selection_mode;
@@ -762,6 +796,10 @@ class Session {
         }
         const StoreSizes after = store_sizes();
         if (all_path || pair_path) ++refresh_checks;
+        if (!sampled) {
+            if (after != before) return "a refresh added a sample while no vessel held the gas";
+            return {};
+        }
         const std::size_t cap = page->max_accumulated_points();
         if (all_path && after.all[0] != std::min(before.all[0] + std::size_t(n()), cap))
             return QString("accumulated_x went from %1 to %2 with %3 particles")

@@ -1,6 +1,7 @@
 // The simulation page's widget-free rules: canonical vessel keys, picking a particle from a
 // click, and keeping a selection valid.
 #include <QTest>
+#include <cmath>
 
 #include "gui/widgets/sim_rules.h"
 
@@ -111,8 +112,39 @@ class TestSimulationRules : public QObject {
         QFETCH(std::vector<int>, before);
         QFETCH(int, clicked);
         QFETCH(std::vector<int>, after);
-        statphys::toggle_in_selection(before, clicked);
+        const std::vector<int> was = before;
+        const bool changed = statphys::toggle_in_selection(before, clicked);
         QCOMPARE(before, after);
+        QCOMPARE(changed, after != was);
+    }
+
+    // Which vessels hold the gas: what decides whether a refresh may sample.
+    void vessel_in_force_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("vertices");  // -1: no polygon at all
+        QTest::addColumn<bool>("in_force");
+        QTest::newRow("rectangle") << "Прямоугольник" << -1 << true;
+        QTest::newRow("circle by its short name") << "circle" << -1 << true;
+        QTest::newRow("drawn polygon") << "poly" << 3 << true;
+        QTest::newRow("polygon after Clear") << "Многоугольник" << -1 << false;
+        QTest::newRow("polygon of two vertices") << "poly" << 2 << false;
+        QTest::newRow("kind that names no vessel") << "Rectangle" << -1 << false;
+    }
+    void vessel_in_force() {
+        QFETCH(QString, kind);
+        QFETCH(int, vertices);
+        QFETCH(bool, in_force);
+        Vessel v;
+        v.kind = kind.toStdString();
+        if (vertices >= 0) {
+            ParticleArray poly(vertices, 2);
+            for (int i = 0; i < vertices; ++i) {
+                poly(i, 0) = 50.0 * std::cos(2.0 * i);
+                poly(i, 1) = 50.0 * std::sin(2.0 * i);
+            }
+            v.poly = poly;
+        }
+        QCOMPARE(statphys::vessel_in_force(v), in_force);
     }
 
     void sanitize_data() {

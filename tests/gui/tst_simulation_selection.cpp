@@ -176,32 +176,54 @@ class TestSimulationSelection : public QObject {
         page->_update_histograms();
         QCOMPARE(page->accumulated_x().size(), all_x + 10);
 
-        place({{2, -50.0, 10.0}, {8, 30.0, -50.0}});
-        sim.click_scene(-50.0, 10.0);
-        page->_update_histograms();
+        place({{2, -50.0, 10.0}, {8, 30.0, -50.0}, {5, 60.0, 40.0}});
         const PairSeries& d = page->selected_particles_data();
+        // The page is paused: every press that changes the selection refreshes at once.
+        sim.click_scene(-50.0, 10.0);
         QCOMPARE(d.x.size(), std::size_t{1});
         QCOMPARE(d.x.values()[0], -50.0);
         QVERIFY(d.distances.empty());
 
+        // The pair starts its series afresh: both particles once, in the order picked.
         sim.click_scene(30.0, -50.0);
-        page->_update_histograms();
-        QCOMPARE(d.x.size(), std::size_t{3});
-        QCOMPARE(d.y.values()[2], -50.0);  // the second-picked particle's after the first's
+        QCOMPARE(d.x.size(), std::size_t{2});
+        QCOMPARE(d.x.values()[0], -50.0);
+        QCOMPARE(d.y.values()[1], -50.0);  // the second-picked particle's after the first's
         QCOMPARE(d.distances.size(), std::size_t{1});
         QCOMPARE(d.dx.values()[0], 80.0);  // second picked minus first picked
         QCOMPARE(d.dy.values()[0], -60.0);
         QCOMPARE(d.distances.values()[0], 100.0);
         QCOMPARE(d.signed_distance.values()[0], 100.0);
+        // Shown at once, not at the next refresh after resuming.
+        QCOMPARE(page->hist_panel->bars_x->data()->size(), 36);
+        QVERIFY(page->hist_panel->bars_distances->visible());
         // The all-particles buffers neither grow nor shrink meanwhile.
         QCOMPARE(page->accumulated_x().size(), all_x + 10);
-        QCOMPARE(page->hist_panel->bars_x->data()->size(), 36);
 
-        // Deselecting one: its partner's x and y only; the separations stay.
-        sim.click_scene(-50.0, 10.0);
+        // Later refreshes of the same pair go on accumulating.
         page->_update_histograms();
         QCOMPARE(d.x.size(), std::size_t{4});
+        QCOMPARE(d.distances.size(), std::size_t{2});
+
+        // A third particle while two are picked changes nothing, not even the series.
+        sim.click_scene(60.0, 40.0);
+        QCOMPARE(page->selected_particles, (std::vector<int>{2, 8}));
+        QCOMPARE(d.x.size(), std::size_t{4});
+
+        // Deselecting one: the remaining particle alone, no separation of the old pair.
+        sim.click_scene(-50.0, 10.0);
+        QCOMPARE(d.x.size(), std::size_t{1});
+        QCOMPARE(d.x.values()[0], 30.0);
+        QVERIFY(d.distances.empty());
+
+        // Another pair: nothing of particle 2 or of the pair (2, 8) remains.
+        sim.click_scene(60.0, 40.0);
+        QCOMPARE(page->selected_particles, (std::vector<int>{8, 5}));
+        QCOMPARE(d.x.size(), std::size_t{2});
+        QCOMPARE(d.x.values()[0], 30.0);
+        QCOMPARE(d.x.values()[1], 60.0);
         QCOMPARE(d.distances.size(), std::size_t{1});
+        QCOMPARE(d.distances.values()[0], std::hypot(30.0, 90.0));
     }
 
     void per_pair_series_slide_at_their_cap() {
@@ -212,7 +234,8 @@ class TestSimulationSelection : public QObject {
         for (int i = 0; i < 600; ++i) page->_update_histograms();
         const PairSeries& d = page->selected_particles_data();
         QCOMPARE(d.x.size(), std::size_t{1000});  // two per refresh: sliding after 500
-        QCOMPARE(d.distances.size(), std::size_t{600});
+        // The refresh of the second press, then 600.
+        QCOMPARE(d.distances.size(), std::size_t{601});
         for (int i = 0; i < 500; ++i) page->_update_histograms();
         for (const char* key : {"x", "y", "distances", "dx", "dy", "signed_distance"}) {
             QCOMPARE(d[key].size(), std::size_t{1000});
@@ -274,7 +297,11 @@ class TestSimulationSelection : public QObject {
     void rebuild_in_selection_mode_picks_a_random_pair() {
         QFETCH(QString, how);
         select_on();
+        place({{0, -30.0, 0.0}, {1, 30.0, 5.0}});
+        sim.click_scene(-30.0, 0.0);
+        sim.click_scene(30.0, 5.0);
         for (int round = 0; round < 20; ++round) {
+            page->_update_histograms();  // the pair followed so far has values
             if (how == "reset") {
                 QTest::mouseClick(page->btn_reset_data, Qt::LeftButton);
             } else {
@@ -290,6 +317,18 @@ class TestSimulationSelection : public QObject {
             QCOMPARE(line->start->coords(), QPointF(pos(s[0], 0), pos(s[0], 1)));
             QCOMPARE(page->particle_circles()[std::size_t(s[1])]->brush().color(),
                      QColor("#ff4444"));
+            // The new pair's series hold nothing of the pair before: after a reset the one
+            // sample of the new pair, after a change of N nothing until the next refresh.
+            const PairSeries& d = page->selected_particles_data();
+            if (how == "reset") {
+                QCOMPARE(d.x.size(), std::size_t{2});
+                QCOMPARE(d.x.values()[0], pos(s[0], 0));
+                QCOMPARE(d.x.values()[1], pos(s[1], 0));
+                QCOMPARE(d.distances.size(), std::size_t{1});
+            } else {
+                QVERIFY(d.x.empty());
+                QVERIFY(d.distances.empty());
+            }
         }
         QVERIFY(page->running);
     }

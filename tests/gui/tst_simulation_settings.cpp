@@ -12,6 +12,8 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <tuple>
+#include <vector>
 
 #include "gui/widgets/custom_widgets.h"
 #include "gui/widgets/simulation.h"
@@ -106,10 +108,12 @@ class TestSimulationSettings : public QObject {
         // The interaction step is read but never shown.
         QVERIFY(page->spin_interact_step->isHidden());
         QCOMPARE(page->spin_interact_step->value(), 1);
-        // Building ends with a reset: cleared with one sample of the first system, then one of
-        // the rebuilt system.
-        QCOMPARE(page->accumulated_x().size(), std::size_t{20});
-        QCOMPARE(page->accumulated_distances().size(), std::size_t{90});
+        // Building ends with a reset: the stores hold one sample, of the system it built.
+        QCOMPARE(page->accumulated_x().size(), std::size_t{10});
+        QCOMPARE(page->accumulated_distances().size(), std::size_t{45});
+        for (Eigen::Index i = 0; i < 10; ++i) {
+            QCOMPARE(page->accumulated_x().values()[std::size_t(i)], (*page->system->pos)(i, 0));
+        }
         QVERIFY(page->accumulated_dx().empty());
         QVERIFY(page->accumulated_signed().empty());
         QCOMPARE(page->particle_circles().size(), std::size_t{10});
@@ -126,11 +130,9 @@ class TestSimulationSettings : public QObject {
         QTest::newRow("ru N unit") << int(Lang::RU) << "unit_N"
                                    << "1-100";
         QTest::newRow("en N unit") << int(Lang::EN) << "unit_N"
-                                   << "5-100";
-        QTest::newRow("cn N unit") << int(Lang::CN) << "unit_N"
-                                   << "5-100";
-        QTest::newRow("en m unit") << int(Lang::EN) << "unit_m"
-                                   << "0.01-100";
+                                   << "1-100";
+        QTest::newRow("cn m unit") << int(Lang::CN) << "unit_m"
+                                   << "0.001-10";
         QTest::newRow("ru N help") << int(Lang::RU) << "help_N"
                                    << "Число частиц";
         QTest::newRow("en r0 name") << int(Lang::EN) << "lbl_r0"
@@ -153,6 +155,47 @@ class TestSimulationSettings : public QObject {
         QVERIFY(page->findChild<QLabel*>(QStringLiteral("lbl_interact")) == nullptr);
     }
 
+    // Every range text names the ends the slider really reaches, as its value label shows
+    // them there, and no value label is cut.
+    void range_texts_match_the_sliders_data() {
+        QTest::addColumn<int>("lang");
+        QTest::newRow("ru") << int(Lang::RU);
+        QTest::newRow("en") << int(Lang::EN);
+        QTest::newRow("cn") << int(Lang::CN);
+    }
+    void range_texts_match_the_sliders() {
+        QFETCH(int, lang);
+        sim.set_language(Lang(lang));
+        const std::vector<std::tuple<const char*, QSlider*, QLabel*>> rows{
+            {"N", page->spin_N, page->spin_N_label},
+            {"T", page->edit_T, page->edit_T_label},
+            {"m", page->edit_m, page->edit_m_label},
+            {"eps", page->edit_eps, page->edit_eps_label},
+            {"sigma", page->edit_sigma, page->edit_sigma_label},
+            {"De", page->edit_De, page->edit_De_label},
+            {"a", page->edit_a, page->edit_a_label},
+            {"r0", page->edit_r0, page->edit_r0_label},
+        };
+        for (const auto& [key, slider, value] : rows) {
+            const QString unit = label_text(page, qPrintable(QStringLiteral("unit_") + key));
+            const QStringList ends = unit.split(QLatin1Char('-'));
+            QVERIFY2(ends.size() == 2, qPrintable(unit));
+            for (int end = 0; end < 2; ++end) {
+                slider->setValue(end == 0 ? slider->minimum() : slider->maximum());
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                const QString shown = value->text();
+                const QString where = QStringLiteral("%1: range text %2, label %3 at the %4")
+                                          .arg(QLatin1String(key), unit, shown,
+                                               end == 0 ? QStringLiteral("lowest position")
+                                                        : QStringLiteral("highest position"));
+                bool ok = false;
+                QVERIFY2(shown.toDouble(&ok) == ends[end].toDouble() && ok, qPrintable(where));
+                QVERIFY2(value->width() >= value->fontMetrics().horizontalAdvance(shown),
+                         qPrintable(where));
+            }
+        }
+    }
+
     void slider_sets_system_field_data() {
         QTest::addColumn<QString>("slider");
         QTest::addColumn<int>("position");
@@ -162,8 +205,8 @@ class TestSimulationSettings : public QObject {
         QTest::newRow("N 1") << "N" << 1 << 1.0 << "1";
         QTest::newRow("T lowest") << "T" << 1 << 0.1 << "0.1";
         QTest::newRow("T highest") << "T" << 500 << 50.0 << "50.0";
-        QTest::newRow("m lowest") << "m" << 1 << 0.001 << "0.00";
-        QTest::newRow("m highest") << "m" << 10000 << 10.0 << "10.00";
+        QTest::newRow("m lowest") << "m" << 1 << 0.001 << "0.001";
+        QTest::newRow("m highest") << "m" << 10000 << 10.0 << "10.000";
         QTest::newRow("eps 0") << "eps" << 0 << 0.0 << "0.0";
         QTest::newRow("sigma 300") << "sigma" << 300 << 30.0 << "30.0";
         QTest::newRow("De 1000") << "De" << 1000 << 100.0 << "100.0";
@@ -203,10 +246,10 @@ class TestSimulationSettings : public QObject {
         if (slider == "N") QCOMPARE(page->system->n(), position);
     }
 
-    void m_and_a_labels_get_two_decimals_once_moved() {
+    void m_and_a_labels_get_their_decimals_once_moved() {
         page->edit_m->setValue(1001);
         page->edit_m->setValue(1000);
-        QCOMPARE(page->edit_m_label->text(), QStringLiteral("1.00"));
+        QCOMPARE(page->edit_m_label->text(), QStringLiteral("1.000"));
         page->edit_a->setValue(51);
         page->edit_a->setValue(50);
         QCOMPARE(page->edit_a_label->text(), QStringLiteral("0.50"));
@@ -252,10 +295,9 @@ class TestSimulationSettings : public QObject {
         QTest::newRow("De") << "De" << false << 1;
         QTest::newRow("a") << "a" << false << 1;
         QTest::newRow("r0") << "r0" << false << 1;
-        // Cleared and sampled before the new system is built.
+        // Cleared, then one sample of the new system (checked below).
         QTest::newRow("vessel") << "vessel" << true << 1;
-        // Cleared (one sample of the old system), then one sample of the new one.
-        QTest::newRow("reset") << "reset" << true << 2;
+        QTest::newRow("reset") << "reset" << true << 1;
         QTest::newRow("N") << "N" << true << -1;
         QTest::newRow("T") << "T" << false << -1;
         QTest::newRow("m") << "m" << false << -1;
@@ -267,7 +309,7 @@ class TestSimulationSettings : public QObject {
         QFETCH(int, samples_after);
         sim.timed_refreshes(4);
         const std::size_t before = page->accumulated_x().size();
-        QCOMPARE(before, std::size_t{60});
+        QCOMPARE(before, std::size_t{50});  // the sample of building, then four
         const int n_before = page->system->n();
         System* system_before = page->system.get();
         actions().at(action)(page);
@@ -282,6 +324,13 @@ class TestSimulationSettings : public QObject {
             QCOMPARE(page->_last_hist_update, 0.0);  // the next tick refreshes at once
             QVERIFY(page->running);
         }
+        if (rebuilt && samples_after > 0) {
+            // The sample is the new system's: its particles' x, in order.
+            const ParticleArray& pos = *page->system->pos;
+            QCOMPARE(page->accumulated_x().size(), std::size_t(pos.rows()));
+            for (Eigen::Index i = 0; i < pos.rows(); ++i)
+                QCOMPARE(page->accumulated_x().values()[std::size_t(i)], pos(i, 0));
+        }
     }
 
     void particle_count_rebuild_keeps_accumulating() {
@@ -290,7 +339,8 @@ class TestSimulationSettings : public QObject {
         QCOMPARE(page->system->n(), 11);
         QCOMPARE(page->particle_circles().size(), std::size_t{11});
         page->_on_timer();  // the first tick after a rebuild refreshes
-        QCOMPARE(page->accumulated_x().size(), std::size_t{40 + 11});
+        // The sample of building and two refreshes, then the new system's.
+        QCOMPARE(page->accumulated_x().size(), std::size_t{30 + 11});
     }
 
     void contacts_box_flips_on_press_not_release() {

@@ -46,6 +46,11 @@ QString vessel_display_to_key(const QString& text, Lang lang) {
     return text;
 }
 
+bool vessel_in_force(const Vessel& vessel) {
+    if (is_rect_kind(vessel.kind) || is_circle_kind(vessel.kind)) return true;
+    return is_poly_kind(vessel.kind) && vessel.poly && vessel.poly->rows() >= 3;
+}
+
 int pick_particle(const ParticleArray& pos, double x, double y, double visual_radius) {
     int best = -1;
     double best_d = std::numeric_limits<double>::infinity();
@@ -61,13 +66,17 @@ int pick_particle(const ParticleArray& pos, double x, double y, double visual_ra
     return best;
 }
 
-void toggle_in_selection(std::vector<int>& selected, int index) {
+bool toggle_in_selection(std::vector<int>& selected, int index) {
     auto it = std::find(selected.begin(), selected.end(), index);
     if (it != selected.end()) {
         selected.erase(it);
-    } else if (selected.size() < 2) {
-        selected.push_back(index);
+        return true;
     }
+    if (selected.size() < 2) {
+        selected.push_back(index);
+        return true;
+    }
+    return false;
 }
 
 SanitizedSelection sanitize_selection(const std::vector<int>& selected, bool selection_mode,

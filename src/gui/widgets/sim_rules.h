@@ -7,6 +7,7 @@
 
 #include "config/strings.h"
 #include "physics/particle_array.h"
+#include "physics/vessels.h"
 
 namespace statphys {
 
@@ -15,13 +16,18 @@ namespace statphys {
 // match whole; Russian, English and the Chinese polygon name match in every language.
 QString vessel_display_to_key(const QString& text, Lang lang);
 
+// Whether `vessel` has walls that hold the gas: a rectangle or a circle always, a polygon
+// only while it has at least three vertices (Clear takes them away), any other kind never.
+bool vessel_in_force(const Vessel& vessel);
+
 // The particle nearest to (x, y) (the lower index on a tie) when it is closer than
 // 3 × visual_radius; -1 when there is none within reach or no particle at all.
 int pick_particle(const ParticleArray& pos, double x, double y, double visual_radius);
 
 // A click on particle `index`: a selected particle is dropped, an unselected one appended
-// while fewer than two are selected; with two selected nothing changes.
-void toggle_in_selection(std::vector<int>& selected, int index);
+// while fewer than two are selected; with two selected nothing changes. Returns whether the
+// selection changed.
+bool toggle_in_selection(std::vector<int>& selected, int index);
 
 struct SanitizedSelection {
     std::vector<int> selected;

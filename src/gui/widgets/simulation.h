@@ -220,6 +220,8 @@ class SimulationWidget : public QWidget {
     Lang _lang() const { return get_lang_cb(); }
     QString _text(const char* key) const;
     QString _text_or(const char* key, const char* fallback) const;
+    // Whether a refresh may add a sample: only while the gas is held by a vessel.
+    bool _sampling_allowed() const;
 
     std::mt19937_64 rng_;  // the page's samplers and random pair picks
 };

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "gui/widgets/histogram_panel.h"
+#include "gui/widgets/sim_rules.h"
 #include "gui/widgets/simulation.h"
 
 namespace statphys {
@@ -24,6 +25,14 @@ void SimulationWidget::_update_histograms() {
     hist_panel->request_repaint();
 }
 
+// Without walls (a polygon vessel after Clear) the particles fly off for good: their
+// coordinates and separations say nothing about the gas in a vessel, and a few seconds of them
+// would stretch the axes beyond any vessel. Such a refresh redraws what the stores hold and adds
+// nothing.
+bool SimulationWidget::_sampling_allowed() const {
+    return system && vessel_in_force(system->vessel);
+}
+
 void SimulationWidget::_update_all_particles_histograms() {
     _append_all_particles_sample();
     _draw_all_particles_store();
@@ -35,6 +44,7 @@ void SimulationWidget::_update_selected_particles_histograms() {
 }
 
 void SimulationWidget::_append_all_particles_sample() {
+    if (!_sampling_allowed()) return;
     PairSample sample;
     switch (distance_display_mode) {
         case 1: {
@@ -55,6 +65,7 @@ void SimulationWidget::_append_all_particles_sample() {
 }
 
 void SimulationWidget::_append_selected_sample() {
+    if (!_sampling_allowed()) return;
     stores.append_selected(*system->pos, selected_particles);
     _samples_undrawn = true;
 }

@@ -2,6 +2,7 @@
 // the histogram column, each control wired to its one handler; and the texts of every widget
 // in the current language.
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -12,6 +13,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -51,7 +53,8 @@ struct SliderScale {
 
 SliderScale slider_scale(std::string_view key) {
     if (key == "N") return {1.0, 0};
-    if (key == "m") return {1000.0, 2};
+    // Three decimals: the lowest mass, 0.001, would read 0.00 with two.
+    if (key == "m") return {1000.0, 3};
     if (key == "a") return {100.0, 2};
     return {10.0, 1};  // T, eps, sigma, De, r0
 }
@@ -135,9 +138,16 @@ void SimulationWidget::_build_ui() {
         row->addWidget(name);
         slider->setStyleSheet(QLatin1String(SLIDER_STYLE));
         row->addWidget(slider, 1);
-        value_label->setMinimumWidth(55);
         value_label->setStyleSheet(
             QStringLiteral("font-size:14.5pt; color:#555; text-align:center;"));
+        // Wide enough for the longest value of the slider's range ("10.000" for m), so that
+        // no value is cut however narrow the panel gets.
+        value_label->ensurePolished();
+        const QFontMetrics metrics = value_label->fontMetrics();
+        const int widest =
+            std::max(metrics.horizontalAdvance(slider_text(row_key, slider->minimum())),
+                     metrics.horizontalAdvance(slider_text(row_key, slider->maximum())));
+        value_label->setMinimumWidth(std::max(55, widest + 2 * value_label->margin() + 4));
         value_label->setAlignment(Qt::AlignCenter);
         row->addWidget(value_label);
         if (unit_key) {
@@ -181,7 +191,7 @@ void SimulationWidget::_build_ui() {
 
     spin_N = make_slider("N", 10, QStringLiteral("10"), spin_N_label);
     edit_T = make_slider("T", 50, QStringLiteral("5.0"), edit_T_label);
-    // m and a read "1.0" and "0.5" until they first move, then two decimals.
+    // m and a read "1.0" and "0.5" until they first move, then m three decimals and a two.
     edit_m = make_slider("m", 1000, QStringLiteral("1.0"), edit_m_label);
     add_slider_row("N", spin_N, spin_N_label, "sim.N.unit", "sim.N.help");
     add_slider_row("T", edit_T, edit_T_label, "sim.T.unit", "sim.T.help");

@@ -25,9 +25,14 @@ void SimulationWidget::_select_particle(const SceneClick& event) {
     if (!system || !system->pos || system->n() == 0) return;
     const int index = pick_particle(*system->pos, event.x, event.y, system->visual_radius);
     if (index < 0) return;
-    toggle_in_selection(selected_particles, index);
+    if (!toggle_in_selection(selected_particles, index)) return;
+    // The series follow one set of particles: values of the particles followed before would
+    // mix with the new ones.
+    stores.clear_selected();
     _update_distance_display();
     _redraw_particles();
+    // Shown at once, also while paused, rather than at the next timed refresh.
+    _update_histograms();
 }
 
 void SimulationWidget::_update_distance_display() {

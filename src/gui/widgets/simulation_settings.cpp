@@ -99,7 +99,9 @@ void SimulationWidget::_reinitialize_system(bool reset_hist) {
     if (system && _vessel_kind_to_key(system->vessel.kind) == QLatin1String("poly")) {
         carried = system->vessel.poly;
     }
-    if (reset_hist) _reset_hist_data();
+    // The stores are emptied before the rebuild but sampled only after it: a sample of the old
+    // system (after Clear, particles far outside any vessel) would outlive the reset.
+    if (reset_hist) stores.clear();
     _init_simulation(c.N, DEFAULT_RADIUS, c.temp, DEFAULT_DT, c.vessel_key.toStdString(),
                      std::move(carried), c.params, c.mass, c.enable_collisions, c.interaction_step);
     btn_run->setText(_text("sim.btn.pause"));
@@ -111,6 +113,8 @@ void SimulationWidget::_reinitialize_system(bool reset_hist) {
         int j = second(rng_);
         if (j >= i) ++j;  // uniform over the other n − 1 particles
         selected_particles = {i, j};
+        // Another pair, in another gas: the series of the one followed before do not belong to it.
+        stores.clear_selected();
         _update_distance_display();
         _redraw_particles();
     } else {
@@ -119,13 +123,15 @@ void SimulationWidget::_reinitialize_system(bool reset_hist) {
         // line between particles that are gone until the next running tick.
         _sanitize_selected_particles();
     }
+    if (reset_hist) _update_histograms();
 }
 
 void SimulationWidget::_reset_data() {
+    // The re-initialisation has already taken the one sample of the new system; a second
+    // refresh here would count the same positions twice.
     _reinitialize_system(true);
     canvas_anim->remove_pair_line();
     _redraw_particles();
-    _update_histograms();
 }
 
 void SimulationWidget::_toggle_run() {

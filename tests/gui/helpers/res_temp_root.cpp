@@ -1,7 +1,10 @@
 #include "helpers/res_temp_root.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
+#include <random>
 
 #include "gui/resources.h"
 
@@ -45,6 +48,29 @@ QImage solid_image(QSize size, QColor colour) {
     QImage image(size, QImage::Format_RGBA8888);
     image.fill(colour);
     return image;
+}
+
+QImage noise_image(QSize size) {
+    QImage image(size, QImage::Format_RGBA8888);
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> channel(0, 255);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixelColor(x, y, QColor(channel(rng), channel(rng), channel(rng)));
+    }
+    return image;
+}
+
+QByteArray encoded(const QImage& image, const char* format, bool progressive) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    const bool jpeg = QByteArray(format) == "jpg";
+    if (jpeg) writer.setQuality(90);
+    writer.write(jpeg ? image.convertToFormat(QImage::Format_RGB32) : image);
+    return bytes;
 }
 
 }  // namespace statphys::testing

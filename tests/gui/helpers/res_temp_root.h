@@ -38,4 +38,11 @@ class TempResourceRoot {
 // A Format_RGBA8888 image of one colour.
 QImage solid_image(QSize size, QColor colour);
 
+// An opaque image of random colours (fixed seed): compressed, most of its bytes are pixel
+// data, so cutting the file short cuts into the picture itself.
+QImage noise_image(QSize size);
+
+// `image` encoded as `format` ("jpg" or "png"); a progressive JPEG when asked.
+QByteArray encoded(const QImage& image, const char* format, bool progressive = false);
+
 }  // namespace statphys::testing
