@@ -239,11 +239,120 @@ def main():
         k = np.searchsorted(tab[:, 0], 62000)
         report("circle: E -> L^2/(2 m Ra^2) (grazing orbits)", abs(tab[k, 1] / tab[k, 3] - 1) < 0.1, f"E / (L^2/2mRa^2) = {tab[k, 1] / tab[k, 3]:.3f} at step 62000, {tab[-1, 1] / tab[-1, 3]:.3f} at {int(tab[-1, 0])}")
 
+    print("-- energy: cut-off jumps and the force cap (two particles run by the core)")
+    check_energy()
+
+    print("-- time to cross the vessel")
+    mean_vx = np.sqrt(2 * 5.0 / np.pi)
+    v = np.linspace(-60, 60, 400001)
+    num = np.trapz(np.abs(v) * np.exp(-v**2 / 10) / np.sqrt(10 * np.pi), v)
+    report("<|vx|> = sqrt(2T/pi m), T=5 m=1", abs(num - mean_vx) < 1e-6 and abs(mean_vx - 1.78) < 0.005,
+           f"{num:.4f} (formula {mean_vx:.4f}, document 1.78)")
+    h = read_hist("vx_T5.csv")
+    if h is None:
+        report("<|vx|> after seeding (core)", False, "data missing")
+    else:
+        centre = 0.5 * (h["lo"] + h["hi"])
+        seeded = np.sum(np.abs(centre) * h["count"]) / np.sum(h["count"])
+        report("<|vx|> after seeding (core)", abs(seeded / mean_vx - 1) < 0.02, f"{seeded:.4f} from the core's 200 000 seeded velocities")
+    t_cross = F.SIDE / mean_vx
+    report("t_cross = L / <|vx|> at T=5", abs(t_cross - 109) < 0.5, f"{t_cross:.1f} time units = {t_cross / 0.1:.0f} steps")
+
+    print("-- bin width: bias against noise")
+    check_bin_rule()
+
     print()
     if FAILED:
         print(f"{len(FAILED)} check(s) failed: {', '.join(FAILED)}")
         sys.exit(1)
     print("all checks passed")
+
+
+def read_pair_energy(tag):
+    path = DATA / f"pair_energy_{tag}.csv"
+    if not path.exists():
+        return None
+    return np.loadtxt(path, delimiter=",", skiprows=1)
+
+
+def check_energy():
+    """E = E_k + U, with the table's U and zero beyond the cut-off, jumps by +U(r_c) when a
+    pair comes within r_c and by -U(r_c) when it leaves; E' = E_k + (U - U(r_c)) inside r_c,
+    whose gradient the program's force is, goes on smoothly. Under the cap the forces fall
+    short of -dU/dr and E grows while a pair is pressed into the core, by the work withheld."""
+    for tag, kind, sign in [("repulsion_in", 1, +1), ("attraction_out", 2, -1)]:
+        tab = read_pair_energy(tag)
+        if tab is None:
+            report(f"energy jump at r_c, {tag}", False, "data missing")
+            continue
+        r, ek, u = tab[:, 1], tab[:, 2], tab[:, 3]
+        rc = F.CUTOFF[kind]
+        urc = float(F.potential(kind, rc))
+        e = ek + u
+        shifted = ek + np.where(r <= rc, u - urc, 0.0)
+        cross = np.nonzero(np.diff(r <= rc))[0]
+        jump = e[cross[0] + 1] - e[cross[0]] if len(cross) == 1 else np.nan
+        expect = sign * urc
+        report(f"E jumps by {expect:+.2f} at r_c, {tag}", abs(jump - expect) < 0.01,
+               f"jump {jump:+.4f}, E' = E_k + U - U(r_c) varies by {np.ptp(shifted):.1e}")
+        report(f"E' smooth across r_c, {tag}", np.ptp(shifted) < 0.01, f"{np.ptp(shifted):.1e} over {len(r)} steps")
+    tab = read_pair_energy("lj_cap")
+    if tab is None:
+        report("force cap: E rises by the withheld work", False, "data missing")
+        return
+    r, ek, u = tab[:, 1], tab[:, 2], tab[:, 3]
+    e = ek + u
+    rt = r.min()
+    rr = np.linspace(rt, 3 * F.SIGMA, 400001)
+    withheld = np.trapz(np.clip(F.force(3, rr) - 500.0, 0, None), rr)
+    rise = e.max() - e[0]
+    report("force cap: E rises by the withheld work", abs(rise / withheld - 1) < 0.01,
+           f"rise {rise:.2f}, integral of (f - 500) from r = {rt:.2f}: {withheld:.2f}")
+    report("force cap: the rise is given back (one pair)", abs(e[-1] - e[0]) < 1e-3 * e[0], f"E {e[0]:.2f} -> {e[-1]:.2f}")
+    # Where the cap starts to act for a single pair, from the core's own force kernel.
+    path = DATA / "forces.csv"
+    if path.exists():
+        ftab = np.loadtxt(path, delimiter=",", skiprows=1)
+        above = ftab[ftab[:, 3] > 500.0, 0]
+        r500 = above.max() if len(above) else np.nan
+        report("LJ pair force exceeds 500 below r = 12.0", abs(r500 - 12.0) < 0.1,
+               f"kernel: f > 500 up to r = {r500:.1f}; U(12.0) = {float(F.potential(3, 12.0)):.0f}")
+
+
+def check_bin_rule():
+    """The bar height read at the bar's centre: bias h^2 p''/24, variance p/(n h). Their sum
+    of squares is least at h = (144 p / (p''^2 n))^(1/5), so the best width falls as n^(-1/5);
+    the step-function view, bias ~ h p', would give n^(-1/3)."""
+    L = F.SIDE
+    x0 = 40.0  # p(r) of the square is a cubic on [0, L], so the centre bias is exact there
+    p0 = float(F.pr_square(x0))
+    s = x0 / L
+    p2 = 2 * (6 * s - 8) / L**3
+    worst = 0.0
+    for h in [2.0, 10.0, 30.0]:
+        avg = float(bin_average(F.pr_square, np.array([x0 - h / 2]), np.array([x0 + h / 2]), sub=20000)[0])
+        worst = max(worst, abs((avg - p0) / (h**2 * p2 / 24) - 1))
+    report("bin-centre bias = h^2 p''/24 (p(r), square)", worst < 1e-3, f"largest relative deviation {worst:.1e} for h = 2, 10, 30")
+    ns = np.array([1e3, 1e4, 1e5, 1e6, 1e7])
+    hs = np.geomspace(0.1, 80, 200001)
+    best = []
+    for n in ns:
+        pbin = p0 * hs
+        mse = (hs**2 * p2 / 24) ** 2 + pbin * (1 - pbin) / (n * hs**2)
+        best.append(hs[np.argmin(mse)])
+    best = np.array(best)
+    slope = np.polyfit(np.log(ns), np.log(best), 1)[0]
+    rule = (144 * p0 / (p2**2 * ns)) ** 0.2
+    dev = np.max(np.abs(best / rule - 1))
+    report("best bin width ~ n^(-1/5)", abs(slope + 0.2) < 0.005 and dev < 0.03,
+           f"slope {slope:.4f}; (144 p / p''^2 n)^(1/5) within {100 * dev:.1f} % of the numerical optimum")
+    # The document's example: at the maximum of p(r) in the square.
+    sm = (8 - np.sqrt(64 - 12 * np.pi)) / 6
+    pm = float(F.pr_square(sm * L))
+    p2m = 2 * (6 * sm - 8) / L**3
+    h3, h5 = ((144 * pm / (p2m**2 * n)) ** 0.2 for n in (1e3, 1e5))
+    report("example at the maximum of p(r), square", abs(sm * L - 93) < 0.5 and abs(h3 - 55) < 1 and abs(h5 - 22) < 0.5,
+           f"r = {sm * L:.1f}, p = {pm:.5f}, p'' = {p2m:.2e}; h_opt = {h3:.1f} (n = 1e3), {h5:.1f} (n = 1e5)")
 
 
 def rect_energy_law(t, T=5.0, m=1.0):

@@ -2,7 +2,7 @@
 // the simulation page does (same System, same time step, same samplers, same bounded stores,
 // same density histogram) and writes CSV files that the figure and check scripts read.
 //
-//   theory_data OUTDIR
+//   theory_data OUTDIR [PART...]   (forces energy single speeds uniform ideal interactions billiard)
 //
 // Every run uses a fixed generator seed, so the figures are the same on every rebuild of the
 // same core. Histograms are written as rows "lo,hi,height,count" after a comment line
@@ -322,29 +322,100 @@ void run_single_rect() {
     }
 }
 
+// The pair energy as the table of the document writes it, zero beyond the cut-off where the
+// program applies no force: E = E_k + U jumps whenever a pair crosses the cut-off, while
+// E' = E_k + (U - U(r_c)), the energy whose gradient the program's force is, does not.
+double table_energy(int code, double r) {
+    const PotentialParams p;
+    double rc = 0.0, u = 0.0;
+    if (code == 1 || code == 2) {
+        rc = p.rcut_lr;
+        u = (code == 1 ? 1.0 : -1.0) * p.k / r;
+    } else if (code == 3) {
+        rc = 3.0 * p.sigma;
+        const double s6 = std::pow(p.sigma / r, 6.0);
+        u = 4.0 * p.epsilon * (s6 * s6 - s6);
+    } else if (code == 4) {
+        rc = p.r0 + 5.0 / p.a;
+        const double e = std::exp(-p.a * (r - p.r0));
+        u = p.De * ((1.0 - e) * (1.0 - e) - 1.0);
+    }
+    return r > rc ? 0.0 : u;
+}
+
+// Two particles on the x axis, started at +-x0 with velocities -+v0 (v0 < 0: moving apart),
+// contacts off, far from the walls: every step's distance, kinetic energy and table energy,
+// for the energy bookkeeping at a cut-off and under the force cap.
+void run_pair_energy(const std::string& tag, int code, double x0, double v0, double dt, long steps) {
+    System s = make_system("Прямоугольник", 2, 5.0, code, false, 51);
+    s.dt = dt;
+    *s.pos << -x0, 0.0, x0, 0.0;
+    *s.vel << v0, 0.0, -v0, 0.0;
+    std::ofstream f(g_out / ("pair_energy_" + tag + ".csv"));
+    f.precision(15);
+    f << "step,r,kinetic,table_u\n";
+    auto row = [&](long step) {
+        const double r = ((*s.pos).row(1) - (*s.pos).row(0)).norm();
+        const double ek = 0.5 * s.mass * s.vel->rowwise().squaredNorm().sum();
+        f << step << "," << r << "," << ek << "," << table_energy(code, r) << "\n";
+    };
+    row(0);
+    for (long step = 1; step <= steps; ++step) {
+        s.integrate();
+        row(step);
+    }
+}
+
+void run_energy_checks() {
+    // Repulsion: a pair that comes within r_c = 80 from r = 90.
+    run_pair_energy("repulsion_in", 1, 45.0, 1.0, 0.1, 150);
+    // Attraction: a pair that leaves r_c = 80 from r = 70.
+    run_pair_energy("attraction_out", 2, 35.0, -3.0, 0.1, 60);
+    // Lennard-Jones head-on, fast enough to be pressed below r = 12, where the force exceeds
+    // the cap of 500; a short step so that the scheme's own error does not hide the cap's.
+    run_pair_energy("lj_cap", 3, 30.0, 25.0, 0.001, 3000);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: theory_data OUTDIR\n";
+    if (argc < 2) {
+        std::cerr << "usage: theory_data OUTDIR [PART...]\n";
         return 2;
     }
     g_out = argv[1];
     fs::create_directories(g_out);
-    run_forces();
-    run_single_rect();
-    run_speeds();
-    std::cout << "speeds done" << std::endl;
-    run_uniform(false);
-    run_uniform(true);
-    std::cout << "uniform done" << std::endl;
-    run_ideal_rect(false);
-    run_ideal_rect(true);
-    std::cout << "ideal gas done" << std::endl;
-    run_interactions();
-    std::cout << "interactions done" << std::endl;
-    run_billiard(false);
-    run_billiard(true);
-    std::cout << "billiard done" << std::endl;
+    // Every part by default; naming parts reruns only those (one figure's data, say).
+    const std::vector<std::pair<std::string, void (*)()>> parts{
+        {"forces", run_forces},
+        {"energy", run_energy_checks},
+        {"single", run_single_rect},
+        {"speeds", run_speeds},
+        {"uniform", [] {
+             run_uniform(false);
+             run_uniform(true);
+         }},
+        {"ideal", [] {
+             run_ideal_rect(false);
+             run_ideal_rect(true);
+         }},
+        {"interactions", run_interactions},
+        {"billiard", [] {
+             run_billiard(false);
+             run_billiard(true);
+         }},
+    };
+    const std::vector<std::string> wanted(argv + 2, argv + argc);
+    for (const std::string& w : wanted) {
+        if (std::none_of(parts.begin(), parts.end(), [&](const auto& p) { return p.first == w; })) {
+            std::cerr << "theory_data: no part named " << w << "\n";
+            return 2;
+        }
+    }
+    for (const auto& [name, run] : parts) {
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), name) == wanted.end()) continue;
+        run();
+        std::cout << name << " done" << std::endl;
+    }
     return 0;
 }
