@@ -265,10 +265,15 @@ void run_interactions() {
         HistogramStores st;
         std::mt19937_64 rng(32);
         FixedHist r_all(0.0, 120.0, 120);
+        // The mean kinetic energy per particle as the run goes: whether the gas cools at the
+        // walls as it should, or heats itself.
+        std::ofstream ts(g_out / ("inter_" + c.tag + "_kinetic.csv"));
+        ts << "step,mean_kinetic\n" << 0 << "," << mean_kinetic(s) << "\n";
         const int samples = c.samples;
         for (int k = 0; k < samples; ++k) {
             for (int j = 0; j < STEPS_PER_SAMPLE; ++j) s.integrate();
             sample_mode0(st, s, rng);
+            if ((k + 1) % 10 == 0) ts << (k + 1) * STEPS_PER_SAMPLE << "," << mean_kinetic(s) << "\n";
             // The last third of the run: the structure that has settled.
             if (k >= 2 * samples / 3) r_all.add(s.pairwise_distances_fast(5000, &rng));
         }
