@@ -242,6 +242,12 @@ def main():
     print("-- energy: cut-off jumps and the force cap (two particles run by the core)")
     check_energy()
 
+    print("-- placement under a wide repulsive core")
+    check_seeding()
+
+    print("-- Lennard-Jones as the program runs it (the runs of the interactions figure)")
+    check_lj()
+
     print("-- time to cross the vessel")
     mean_vx = np.sqrt(2 * 5.0 / np.pi)
     v = np.linspace(-60, 60, 400001)
@@ -317,6 +323,91 @@ def check_energy():
         r500 = above.max() if len(above) else np.nan
         report("LJ pair force exceeds 500 below r = 12.0", abs(r500 - 12.0) < 0.1,
                f"kernel: f > 500 up to r = {r500:.1f}; U(12.0) = {float(F.potential(3, 12.0)):.0f}")
+
+
+# What the document says of the Lennard-Jones runs, T = 0.1 in the rectangle with contacts:
+# kinetic energy per particle at a few steps (N = 100), the lattice peaks of p(r) over the last
+# third, and p(r) at the first peak relative to the force-free law over the first and the last
+# sixth of the run (N = 100 and N = 40).
+LJ_KINETIC = {0: 0.11, 620: 3.4, 62000: 1.7, 372000: 0.54}
+LJ_PEAKS = (16.8, 29.1, 33.6)
+LJ_GROWTH = {"lj": (7, 10), "lj40": (10, 21)}
+
+
+def check_seeding():
+    """Pairs start at least the distance where their energy is T above a distant pair's:
+    14.7 for Lennard-Jones at the defaults, r0 - ln(1 + sqrt(1 + T/De)) / a for Morse, which
+    is wider than a contact (6) from r0 = 7.5 on."""
+    path = DATA / "seeding.csv"
+    if not path.exists():
+        report("placement apart under LJ and Morse", False, "data missing")
+        return
+    rows = np.genfromtxt(path, delimiter=",", names=True, dtype=None, encoding=None)
+    least = {c: rows["min_distance"][rows["case"] == c] for c in np.unique(rows["case"])}
+    T = 5.0
+    core_lj = F.SIGMA / ((1 + np.sqrt(1 + T / F.EPS)) / 2) ** (1 / 6)
+    report("LJ core distance at T = 5", abs(core_lj - 14.7) < 0.05, f"{core_lj:.3f} (text 14.7)")
+    for c in ("lj_40", "lj_100"):
+        report(f"placement keeps {core_lj:.1f} apart, {c}", least[c].min() >= core_lj - 1e-9,
+               f"smallest distance over {len(least[c])} placements: {least[c].min():.3f}")
+    morse_core = lambda r0: r0 - np.log(1 + np.sqrt(1 + T / F.DE)) / F.A
+    threshold = 2 * F.RADIUS + np.log(1 + np.sqrt(1 + T / F.DE)) / F.A
+    report("Morse core wider than a contact from r0 = 7.5", abs(threshold - 7.5) < 0.05, f"r0 > {threshold:.3f}")
+    report("Morse r0 = 7.6 placed its core apart", least["morse_r0_7.6"].min() >= morse_core(7.6) - 1e-9,
+           f"smallest {least['morse_r0_7.6'].min():.3f} >= {morse_core(7.6):.3f}")
+    report("Morse r0 = 7.4 placed as without forces", least["morse_r0_7.4"].min() < morse_core(7.6) and least["morse_r0_7.4"].min() >= 6 - 1e-9,
+           f"smallest {least['morse_r0_7.4'].min():.3f} (contact 6)")
+
+
+def shell_ratio(h, lo, hi):
+    """Values in [lo, hi) against what the force-free law puts there."""
+    use = (h["lo"] >= lo) & (h["hi"] <= hi)
+    expect = np.sum(bin_average(F.pr_square, h["lo"][use], h["hi"][use]) * (h["hi"] - h["lo"])[use]) * h["n"]
+    return np.sum(h["count"][use]) / expect
+
+
+def check_lj():
+    path = DATA / "inter_lj_kinetic.csv"
+    if not path.exists():
+        report("LJ kinetic energy (N = 100, T = 0.1)", False, "data missing")
+        return
+    tab = np.loadtxt(path, delimiter=",", skiprows=1)
+    at = dict(zip(tab[:, 0].astype(int), tab[:, 1]))
+    # The step of a logged value nearest to each step that the document names.
+    got = {k: at[min(at, key=lambda s: abs(s - k))] for k in LJ_KINETIC}
+    ok = all(abs(got[k] / v - 1) < 0.08 for k, v in LJ_KINETIC.items())
+    ok = ok and abs(tab[:, 1].max() / 3.7 - 1) < 0.08
+    report("LJ kinetic energy per particle (N = 100)", ok,
+           ", ".join(f"step {k}: {got[k]:.3g} (text {v})" for k, v in LJ_KINETIC.items()) + f"; largest {tab[:, 1].max():.3g}")
+    path = DATA / "inter_morse_r10_kinetic.csv"
+    if path.exists():
+        tab = np.loadtxt(path, delimiter=",", skiprows=1)
+        ok = abs(tab[:, 1].max() / 14 - 1) < 0.08 and abs(tab[-1, 1] / 10 - 1) < 0.1
+        report("Morse r0 = 10 kinetic energy (N = 100)", ok, f"largest {tab[:, 1].max():.3g} (text 14), at the end {tab[-1, 1]:.3g} (text 10)")
+    else:
+        report("Morse r0 = 10 kinetic energy (N = 100)", False, "data missing")
+    h = read_hist("inter_lj_r_late.csv")
+    if h is None:
+        report("LJ lattice peaks of p(r)", False, "data missing")
+        return
+    r1 = 2 ** (1 / 6) * F.SIGMA
+    centre = 0.5 * (h["lo"] + h["hi"])
+    peaks = []
+    for mult in (1, np.sqrt(3), 2):
+        use = (centre >= 0.92 * r1 * mult) & (centre < 1.06 * r1 * mult)
+        peaks.append(np.sum(centre[use] * h["count"][use]) / np.sum(h["count"][use]))
+    ok = all(abs(p - t) < 0.1 and abs(p / (r1 * m) - 1) < 0.004 for p, t, m in zip(peaks, LJ_PEAKS, (1, np.sqrt(3), 2)))
+    report("LJ lattice peaks of p(r) (last third)", ok,
+           ", ".join(f"{p:.2f}" for p in peaks) + f" (text {LJ_PEAKS}; 2^(1/6) sigma x 1, sqrt 3, 2 = {r1:.2f}, {r1 * np.sqrt(3):.2f}, {2 * r1:.2f})")
+    for tag, (early, late) in LJ_GROWTH.items():
+        first, last = read_hist(f"inter_{tag}_r_first.csv"), read_hist(f"inter_{tag}_r_last.csv")
+        if first is None or last is None:
+            report(f"LJ first peak grows, {tag}", False, "data missing")
+            continue
+        lo, hi = 15.5, 18.0
+        g0, g1 = shell_ratio(first, lo, hi), shell_ratio(last, lo, hi)
+        ok = abs(g0 / early - 1) < 0.15 and abs(g1 / late - 1) < 0.15
+        report(f"LJ first peak grows, {tag}", ok, f"p(r) / force-free law in [{lo}, {hi}): {g0:.1f} first sixth, {g1:.1f} last sixth (text {early}, {late})")
 
 
 def check_bin_rule():

@@ -2,7 +2,8 @@
 // the simulation page does (same System, same time step, same samplers, same bounded stores,
 // same density histogram) and writes CSV files that the figure and check scripts read.
 //
-//   theory_data OUTDIR [PART...]   (forces energy single speeds uniform ideal interactions billiard)
+//   theory_data OUTDIR [PART...]   (forces energy single seeding speeds uniform ideal
+//                                   interactions billiard)
 //
 // Every run uses a fixed generator seed, so the figures are the same on every rebuild of the
 // same core. Histograms are written as rows "lo,hi,height,count" after a comment line
@@ -255,16 +256,21 @@ void run_interactions() {
         int samples;
         std::string tag;
     };
-    const std::array<Case, 5> cases{{{1, 2.5, 5.0, 40, 1800, "repulsion"},
+    // The last case is not drawn: 40 Lennard-Jones particles, few enough to start at random,
+    // for what the document says of crystallites that grow from a gas.
+    const std::array<Case, 6> cases{{{1, 2.5, 5.0, 40, 1800, "repulsion"},
                                      {2, 2.5, 5.0, 40, 1800, "attraction"},
                                      {3, 2.5, 0.1, 100, 6000, "lj"},
                                      {4, 2.5, 5.0, 40, 1800, "morse"},
-                                     {4, 10.0, 0.1, 100, 6000, "morse_r10"}}};
+                                     {4, 10.0, 0.1, 100, 6000, "morse_r10"},
+                                     {3, 2.5, 0.1, 40, 6000, "lj40"}}};
     for (const Case& c : cases) {
         System s = make_system("Прямоугольник", c.N, c.temp, c.code, true, 31 + static_cast<std::uint64_t>(c.code), c.r0);
         HistogramStores st;
         std::mt19937_64 rng(32);
         FixedHist r_all(0.0, 120.0, 120);
+        // The first and the last sixth of the run, to see the structure grow.
+        FixedHist r_first(0.0, 120.0, 120), r_last(0.0, 120.0, 120);
         // The mean kinetic energy per particle as the run goes: whether the gas cools at the
         // walls as it should, or heats itself.
         std::ofstream ts(g_out / ("inter_" + c.tag + "_kinetic.csv"));
@@ -275,8 +281,16 @@ void run_interactions() {
             sample_mode0(st, s, rng);
             if ((k + 1) % 10 == 0) ts << (k + 1) * STEPS_PER_SAMPLE << "," << mean_kinetic(s) << "\n";
             // The last third of the run: the structure that has settled.
-            if (k >= 2 * samples / 3) r_all.add(s.pairwise_distances_fast(5000, &rng));
+            const bool first = k < samples / 6, last = k >= samples - samples / 6;
+            if (k >= 2 * samples / 3 || first) {
+                const auto d = s.pairwise_distances_fast(5000, &rng);
+                if (k >= 2 * samples / 3) r_all.add(d);
+                if (first) r_first.add(d);
+                if (last) r_last.add(d);
+            }
         }
+        r_first.write("inter_" + c.tag + "_r_first.csv");
+        r_last.write("inter_" + c.tag + "_r_last.csv");
         write_density("inter_" + c.tag + "_x_window.csv", to_vector(st.accumulated_x.values()));
         write_density("inter_" + c.tag + "_r_window.csv", to_vector(st.accumulated_distances.values()));
         r_all.write("inter_" + c.tag + "_r_late.csv");
@@ -285,6 +299,32 @@ void run_interactions() {
         for (int i = 0; i < s.n(); ++i) f << (*s.pos)(i, 0) << "," << (*s.pos)(i, 1) << "\n";
         std::ofstream e(g_out / ("inter_" + c.tag + "_energy.csv"));
         e << "mean_kinetic\n" << mean_kinetic(s) << "\n";
+    }
+}
+
+// The smallest pair distance right after seeding, over several placements: Lennard-Jones at
+// T = 5 with few and with many particles, Morse with its core just narrower and just wider
+// than a contact (r0 = 7.4 and 7.6), and no interaction.
+void run_seeding() {
+    struct Case {
+        std::string tag;
+        int code;
+        double r0;
+        int N;
+    };
+    const std::array<Case, 5> cases{{{"lj_40", 3, 2.5, 40},
+                                     {"lj_100", 3, 2.5, 100},
+                                     {"morse_r0_7.4", 4, 7.4, 100},
+                                     {"morse_r0_7.6", 4, 7.6, 100},
+                                     {"none_100", 0, 2.5, 100}}};
+    std::ofstream f(g_out / "seeding.csv");
+    f << "case,seed,min_distance\n";
+    for (const Case& c : cases) {
+        for (std::uint64_t k = 0; k < 20; ++k) {
+            const System s = make_system("Прямоугольник", c.N, 5.0, c.code, true, 700 + k, c.r0);
+            const auto d = s.pairwise_distances_fast(5000);
+            f << c.tag << "," << k << "," << *std::min_element(d.begin(), d.end()) << "\n";
+        }
     }
 }
 
@@ -395,6 +435,7 @@ int main(int argc, char** argv) {
         {"forces", run_forces},
         {"energy", run_energy_checks},
         {"single", run_single_rect},
+        {"seeding", run_seeding},
         {"speeds", run_speeds},
         {"uniform", [] {
              run_uniform(false);
