@@ -302,6 +302,13 @@ def check_energy():
         report(f"E jumps by {expect:+.2f} at r_c, {tag}", abs(jump - expect) < 0.01,
                f"jump {jump:+.4f}, E' = E_k + U - U(r_c) varies by {np.ptp(shifted):.1e}")
         report(f"E' smooth across r_c, {tag}", np.ptp(shifted) < 0.01, f"{np.ptp(shifted):.1e} over {len(r)} steps")
+    # The Boltzmann factor of the conserved pair energy U - U(r_c) against the plain e^(-U/T).
+    T = 5.0
+    r = np.linspace(2.0, F.RCUT_LR, 1000)
+    ratios = [np.exp(-(F.potential(k, r) - F.potential(k, F.RCUT_LR)) / T) / np.exp(-F.potential(k, r) / T) for k in (1, 2)]
+    ok = np.ptp(ratios[0]) < 1e-12 and abs(ratios[0][0] - 1.28) < 0.005 and abs(ratios[1][0] - 0.78) < 0.005
+    report("Boltzmann factor with U - U(r_c), inverse squares", ok,
+           f"= plain e^(-U/T) x {ratios[0][0]:.4f} (repulsion), x {ratios[1][0]:.4f} (attraction) at every r < 80, T = 5")
     tab = read_pair_energy("lj_cap")
     if tab is None:
         report("force cap: E rises by the withheld work", False, "data missing")
