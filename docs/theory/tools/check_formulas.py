@@ -444,6 +444,23 @@ def check_bin_rule():
     dev = np.max(np.abs(best / rule - 1))
     report("best bin width ~ n^(-1/5)", abs(slope + 0.2) < 0.005 and dev < 0.03,
            f"slope {slope:.4f}; (144 p / p''^2 n)^(1/5) within {100 * dev:.1f} % of the numerical optimum")
+    # The whole histogram as a step curve: integrated squared bias of a bar over its width
+    # (about h^2 p'^2 / 12) plus the integrated variance 1/(n h). Its best width goes as n^(-1/3).
+    x = np.linspace(0, np.sqrt(2) * L, 200001)
+    px = F.pr_square(x)
+    cum = np.concatenate([[0.0], np.cumsum(0.5 * (px[1:] + px[:-1]) * np.diff(x))])
+    widths = np.geomspace(1.0, 60.0, 400)
+    bias2 = []
+    for h in widths:
+        edges = np.arange(0.0, x[-1] + h, h)
+        avg = np.diff(np.interp(edges, x, cum)) / h
+        k = np.minimum((x / h).astype(int), len(avg) - 1)
+        bias2.append(np.trapz((px - avg[k]) ** 2, x))
+    bias2 = np.array(bias2)
+    best = np.array([widths[np.argmin(bias2 + 1 / (n * widths))] for n in ns[:4]])
+    slope3 = np.polyfit(np.log(ns[:4]), np.log(best), 1)[0]
+    report("step curve: best bin width ~ n^(-1/3)", abs(slope3 + 1 / 3) < 0.03,
+           f"slope {slope3:.3f} for the integrated squared error of p(r), square")
     # The document's example: at the maximum of p(r) in the square.
     sm = (8 - np.sqrt(64 - 12 * np.pi)) / 6
     pm = float(F.pr_square(sm * L))
