@@ -80,7 +80,9 @@ void write_density(const std::string& name, std::span<const double> values, int 
     }
 }
 
-std::vector<double> to_vector(std::span<const double> s) { return {s.begin(), s.end()}; }
+std::vector<double> to_vector(std::span<const double> s) {
+    return {s.begin(), s.end()};
+}
 
 System make_system(const std::string& vessel_kind, int N, double temp, int potential_code,
                    bool contacts, std::uint64_t seed_value, double r0 = 2.5) {
@@ -117,7 +119,8 @@ void run_speeds() {
     FixedHist speeds(0.0, 12.0, 60);
     FixedHist comps(-10.0, 10.0, 60);
     for (int k = 0; k < 2000; ++k) {
-        System s = make_system("Прямоугольник", 100, 5.0, 0, true, 1000 + static_cast<std::uint64_t>(k));
+        System s =
+            make_system("Прямоугольник", 100, 5.0, 0, true, 1000 + static_cast<std::uint64_t>(k));
         for (int i = 0; i < s.n(); ++i) {
             speeds.add(s.vel->row(i).norm());
             comps.add((*s.vel)(i, 0));
@@ -136,7 +139,8 @@ void run_uniform(bool disc) {
     std::uniform_real_distribution<double> U(0.0, 1.0);
     FixedHist r(0.0, disc ? 2 * Ra : 2 * Ra * std::sqrt(2.0), 60);
     FixedHist dx(-2 * Ra, 2 * Ra, 60), dy(-2 * Ra, 2 * Ra, 60);
-    FixedHist sg(disc ? -2 * Ra : -2 * Ra * std::sqrt(2.0), disc ? 2 * Ra : 2 * Ra * std::sqrt(2.0), 60);
+    FixedHist sg(disc ? -2 * Ra : -2 * Ra * std::sqrt(2.0), disc ? 2 * Ra : 2 * Ra * std::sqrt(2.0),
+                 60);
     FixedHist x(-Ra, Ra, 60);
     const int N = 100;
     ParticleArray pos(N, 2);
@@ -265,7 +269,8 @@ void run_interactions() {
                                      {4, 10.0, 0.1, 100, 6000, "morse_r10"},
                                      {3, 2.5, 0.1, 40, 6000, "lj40"}}};
     for (const Case& c : cases) {
-        System s = make_system("Прямоугольник", c.N, c.temp, c.code, true, 31 + static_cast<std::uint64_t>(c.code), c.r0);
+        System s = make_system("Прямоугольник", c.N, c.temp, c.code, true,
+                               31 + static_cast<std::uint64_t>(c.code), c.r0);
         HistogramStores st;
         std::mt19937_64 rng(32);
         FixedHist r_all(0.0, 120.0, 120);
@@ -279,7 +284,8 @@ void run_interactions() {
         for (int k = 0; k < samples; ++k) {
             for (int j = 0; j < STEPS_PER_SAMPLE; ++j) s.integrate();
             sample_mode0(st, s, rng);
-            if ((k + 1) % 10 == 0) ts << (k + 1) * STEPS_PER_SAMPLE << "," << mean_kinetic(s) << "\n";
+            if ((k + 1) % 10 == 0)
+                ts << (k + 1) * STEPS_PER_SAMPLE << "," << mean_kinetic(s) << "\n";
             // The last third of the run: the structure that has settled.
             const bool first = k < samples / 6, last = k >= samples - samples / 6;
             if (k >= 2 * samples / 3 || first) {
@@ -292,7 +298,8 @@ void run_interactions() {
         r_first.write("inter_" + c.tag + "_r_first.csv");
         r_last.write("inter_" + c.tag + "_r_last.csv");
         write_density("inter_" + c.tag + "_x_window.csv", to_vector(st.accumulated_x.values()));
-        write_density("inter_" + c.tag + "_r_window.csv", to_vector(st.accumulated_distances.values()));
+        write_density("inter_" + c.tag + "_r_window.csv",
+                      to_vector(st.accumulated_distances.values()));
         r_all.write("inter_" + c.tag + "_r_late.csv");
         std::ofstream f(g_out / ("inter_" + c.tag + "_final.csv"));
         f << "x,y\n";
@@ -340,8 +347,8 @@ void run_forces() {
         pos << 0.0, 0.0, r, 0.0;
         f << r;
         for (int code = 1; code <= 4; ++code) {
-            const ParticleArray F = compute_forces_kernel(pos, code, 100.0, 10.0, 15.0, 20.0, 0.5, 2.5,
-                                                          80.0, 1.0);
+            const ParticleArray F =
+                compute_forces_kernel(pos, code, 100.0, 10.0, 15.0, 20.0, 0.5, 2.5, 80.0, 1.0);
             f << "," << F(1, 0);  // along +x, away from the other particle: > 0 is repulsion
         }
         f << "\n";
@@ -391,7 +398,8 @@ double table_energy(int code, double r) {
 // Two particles on the x axis, started at +-x0 with velocities -+v0 (v0 < 0: moving apart),
 // contacts off, far from the walls: every step's distance, kinetic energy and table energy,
 // for the energy bookkeeping at a cut-off and under the force cap.
-void run_pair_energy(const std::string& tag, int code, double x0, double v0, double dt, long steps) {
+void run_pair_energy(const std::string& tag, int code, double x0, double v0, double dt,
+                     long steps) {
     System s = make_system("Прямоугольник", 2, 5.0, code, false, 51);
     s.dt = dt;
     *s.pos << -x0, 0.0, x0, 0.0;
@@ -437,16 +445,19 @@ int main(int argc, char** argv) {
         {"single", run_single_rect},
         {"seeding", run_seeding},
         {"speeds", run_speeds},
-        {"uniform", [] {
+        {"uniform",
+         [] {
              run_uniform(false);
              run_uniform(true);
          }},
-        {"ideal", [] {
+        {"ideal",
+         [] {
              run_ideal_rect(false);
              run_ideal_rect(true);
          }},
         {"interactions", run_interactions},
-        {"billiard", [] {
+        {"billiard",
+         [] {
              run_billiard(false);
              run_billiard(true);
          }},
@@ -459,7 +470,8 @@ int main(int argc, char** argv) {
         }
     }
     for (const auto& [name, run] : parts) {
-        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), name) == wanted.end()) continue;
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), name) == wanted.end())
+            continue;
         run();
         std::cout << name << " done" << std::endl;
     }
