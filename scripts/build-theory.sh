@@ -2,6 +2,9 @@
 # Rebuilds the theory document resources/theory.pdf from docs/theory/: runs the program's core
 # for the simulation data, checks every formula, draws the figures, then runs XeLaTeX twice.
 # Only the document needs this toolchain; building, running and testing the program do not.
+#
+#   scripts/build-theory.sh                                figures from this tree's core
+#   THEORY_CORE_SRC=/path/to/src scripts/build-theory.sh   figures from another tree's core
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -35,10 +38,18 @@ fi
 
 mkdir -p "$BUILD"
 
-echo "build-theory: compiling the data tool against the core"
-g++ -O2 -std=c++20 -Wall -Wextra -Wpedantic -I"$ROOT/src" -I/usr/include/eigen3 \
+# The core whose runs the figures show: this tree's src/ unless THEORY_CORE_SRC names another
+# source tree (a core being mended elsewhere, say), which is only read.
+CORE="${THEORY_CORE_SRC:-$ROOT/src}"
+if [ ! -f "$CORE/physics/particle_system.cpp" ]; then
+  echo "build-theory: $CORE holds no core (physics/particle_system.cpp)" >&2
+  exit 1
+fi
+
+echo "build-theory: compiling the data tool against the core in $CORE"
+g++ -O2 -std=c++20 -Wall -Wextra -Wpedantic -I"$CORE" -I/usr/include/eigen3 \
   "$DOC/tools/theory_data.cpp" \
-  "$ROOT"/src/config/*.cpp "$ROOT"/src/physics/*.cpp "$ROOT"/src/utils/*.cpp "$ROOT"/src/stats/*.cpp \
+  "$CORE"/config/*.cpp "$CORE"/physics/*.cpp "$CORE"/utils/*.cpp "$CORE"/stats/*.cpp \
   -o "$BUILD/theory_data"
 
 echo "build-theory: running the simulations"

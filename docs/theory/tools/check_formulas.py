@@ -239,11 +239,235 @@ def main():
         k = np.searchsorted(tab[:, 0], 62000)
         report("circle: E -> L^2/(2 m Ra^2) (grazing orbits)", abs(tab[k, 1] / tab[k, 3] - 1) < 0.1, f"E / (L^2/2mRa^2) = {tab[k, 1] / tab[k, 3]:.3f} at step 62000, {tab[-1, 1] / tab[-1, 3]:.3f} at {int(tab[-1, 0])}")
 
+    print("-- energy: cut-off jumps and the force cap (two particles run by the core)")
+    check_energy()
+
+    print("-- placement under a wide repulsive core")
+    check_seeding()
+
+    print("-- Lennard-Jones as the program runs it (the runs of the interactions figure)")
+    check_lj()
+
+    print("-- time to cross the vessel")
+    mean_vx = np.sqrt(2 * 5.0 / np.pi)
+    v = np.linspace(-60, 60, 400001)
+    num = np.trapz(np.abs(v) * np.exp(-v**2 / 10) / np.sqrt(10 * np.pi), v)
+    report("<|vx|> = sqrt(2T/pi m), T=5 m=1", abs(num - mean_vx) < 1e-6 and abs(mean_vx - 1.78) < 0.005,
+           f"{num:.4f} (formula {mean_vx:.4f}, document 1.78)")
+    h = read_hist("vx_T5.csv")
+    if h is None:
+        report("<|vx|> after seeding (core)", False, "data missing")
+    else:
+        centre = 0.5 * (h["lo"] + h["hi"])
+        seeded = np.sum(np.abs(centre) * h["count"]) / np.sum(h["count"])
+        report("<|vx|> after seeding (core)", abs(seeded / mean_vx - 1) < 0.02, f"{seeded:.4f} from the core's 200 000 seeded velocities")
+    t_cross = F.SIDE / mean_vx
+    report("t_cross = L / <|vx|> at T=5", abs(t_cross - 109) < 0.5, f"{t_cross:.1f} time units = {t_cross / 0.1:.0f} steps")
+
+    print("-- bin width: bias against noise")
+    check_bin_rule()
+
     print()
     if FAILED:
         print(f"{len(FAILED)} check(s) failed: {', '.join(FAILED)}")
         sys.exit(1)
     print("all checks passed")
+
+
+def read_pair_energy(tag):
+    path = DATA / f"pair_energy_{tag}.csv"
+    if not path.exists():
+        return None
+    return np.loadtxt(path, delimiter=",", skiprows=1)
+
+
+def check_energy():
+    """E = E_k + U, with the table's U and zero beyond the cut-off, jumps by +U(r_c) when a
+    pair comes within r_c and by -U(r_c) when it leaves; E' = E_k + (U - U(r_c)) inside r_c,
+    whose gradient the program's force is, goes on smoothly. Under the cap the forces fall
+    short of -dU/dr and E grows while a pair is pressed into the core, by the work withheld."""
+    for tag, kind, sign in [("repulsion_in", 1, +1), ("attraction_out", 2, -1)]:
+        tab = read_pair_energy(tag)
+        if tab is None:
+            report(f"energy jump at r_c, {tag}", False, "data missing")
+            continue
+        r, ek, u = tab[:, 1], tab[:, 2], tab[:, 3]
+        rc = F.CUTOFF[kind]
+        urc = float(F.potential(kind, rc))
+        e = ek + u
+        shifted = ek + np.where(r <= rc, u - urc, 0.0)
+        cross = np.nonzero(np.diff(r <= rc))[0]
+        jump = e[cross[0] + 1] - e[cross[0]] if len(cross) == 1 else np.nan
+        expect = sign * urc
+        report(f"E jumps by {expect:+.2f} at r_c, {tag}", abs(jump - expect) < 0.01,
+               f"jump {jump:+.4f}, E' = E_k + U - U(r_c) varies by {np.ptp(shifted):.1e}")
+        report(f"E' smooth across r_c, {tag}", np.ptp(shifted) < 0.01, f"{np.ptp(shifted):.1e} over {len(r)} steps")
+    # The Boltzmann factor of the conserved pair energy U - U(r_c) against the plain e^(-U/T).
+    T = 5.0
+    r = np.linspace(2.0, F.RCUT_LR, 1000)
+    ratios = [np.exp(-(F.potential(k, r) - F.potential(k, F.RCUT_LR)) / T) / np.exp(-F.potential(k, r) / T) for k in (1, 2)]
+    ok = np.ptp(ratios[0]) < 1e-12 and abs(ratios[0][0] - 1.28) < 0.005 and abs(ratios[1][0] - 0.78) < 0.005
+    report("Boltzmann factor with U - U(r_c), inverse squares", ok,
+           f"= plain e^(-U/T) x {ratios[0][0]:.4f} (repulsion), x {ratios[1][0]:.4f} (attraction) at every r < 80, T = 5")
+    tab = read_pair_energy("lj_cap")
+    if tab is None:
+        report("force cap: E rises by the withheld work", False, "data missing")
+        return
+    r, ek, u = tab[:, 1], tab[:, 2], tab[:, 3]
+    e = ek + u
+    rt = r.min()
+    rr = np.linspace(rt, 3 * F.SIGMA, 400001)
+    withheld = np.trapz(np.clip(F.force(3, rr) - 500.0, 0, None), rr)
+    rise = e.max() - e[0]
+    report("force cap: E rises by the withheld work", abs(rise / withheld - 1) < 0.01,
+           f"rise {rise:.2f}, integral of (f - 500) from r = {rt:.2f}: {withheld:.2f}")
+    report("force cap: the rise is given back (one pair)", abs(e[-1] - e[0]) < 1e-3 * e[0], f"E {e[0]:.2f} -> {e[-1]:.2f}")
+    # Where the cap starts to act for a single pair, from the core's own force kernel.
+    path = DATA / "forces.csv"
+    if path.exists():
+        ftab = np.loadtxt(path, delimiter=",", skiprows=1)
+        above = ftab[ftab[:, 3] > 500.0, 0]
+        r500 = above.max() if len(above) else np.nan
+        report("LJ pair force exceeds 500 below r = 12.0", abs(r500 - 12.0) < 0.1,
+               f"kernel: f > 500 up to r = {r500:.1f}; U(12.0) = {float(F.potential(3, 12.0)):.0f}")
+
+
+# What the document says of the Lennard-Jones runs, T = 0.1 in the rectangle with contacts:
+# kinetic energy per particle at a few steps (N = 100), the lattice peaks of p(r) over the last
+# third, and p(r) at the first peak relative to the force-free law over the first and the last
+# sixth of the run (N = 100 and N = 40).
+LJ_KINETIC = {0: 0.11, 620: 3.4, 62000: 1.7, 372000: 0.54}
+LJ_PEAKS = (16.8, 29.1, 33.6)
+LJ_GROWTH = {"lj": (7, 10), "lj40": (10, 21)}
+
+
+def check_seeding():
+    """Pairs start at least the distance where their energy is T above a distant pair's:
+    14.7 for Lennard-Jones at the defaults, r0 - ln(1 + sqrt(1 + T/De)) / a for Morse, which
+    is wider than a contact (6) from r0 = 7.5 on."""
+    path = DATA / "seeding.csv"
+    if not path.exists():
+        report("placement apart under LJ and Morse", False, "data missing")
+        return
+    rows = np.genfromtxt(path, delimiter=",", names=True, dtype=None, encoding=None)
+    least = {c: rows["min_distance"][rows["case"] == c] for c in np.unique(rows["case"])}
+    T = 5.0
+    core_lj = F.SIGMA / ((1 + np.sqrt(1 + T / F.EPS)) / 2) ** (1 / 6)
+    report("LJ core distance at T = 5", abs(core_lj - 14.7) < 0.05, f"{core_lj:.3f} (text 14.7)")
+    for c in ("lj_40", "lj_100"):
+        report(f"placement keeps {core_lj:.1f} apart, {c}", least[c].min() >= core_lj - 1e-9,
+               f"smallest distance over {len(least[c])} placements: {least[c].min():.3f}")
+    morse_core = lambda r0: r0 - np.log(1 + np.sqrt(1 + T / F.DE)) / F.A
+    threshold = 2 * F.RADIUS + np.log(1 + np.sqrt(1 + T / F.DE)) / F.A
+    report("Morse core wider than a contact from r0 = 7.5", abs(threshold - 7.5) < 0.05, f"r0 > {threshold:.3f}")
+    report("Morse r0 = 7.6 placed its core apart", least["morse_r0_7.6"].min() >= morse_core(7.6) - 1e-9,
+           f"smallest {least['morse_r0_7.6'].min():.3f} >= {morse_core(7.6):.3f}")
+    report("Morse r0 = 7.4 placed as without forces", least["morse_r0_7.4"].min() < morse_core(7.6) and least["morse_r0_7.4"].min() >= 6 - 1e-9,
+           f"smallest {least['morse_r0_7.4'].min():.3f} (contact 6)")
+
+
+def shell_ratio(h, lo, hi):
+    """Values in [lo, hi) against what the force-free law puts there."""
+    use = (h["lo"] >= lo) & (h["hi"] <= hi)
+    expect = np.sum(bin_average(F.pr_square, h["lo"][use], h["hi"][use]) * (h["hi"] - h["lo"])[use]) * h["n"]
+    return np.sum(h["count"][use]) / expect
+
+
+def check_lj():
+    path = DATA / "inter_lj_kinetic.csv"
+    if not path.exists():
+        report("LJ kinetic energy (N = 100, T = 0.1)", False, "data missing")
+        return
+    tab = np.loadtxt(path, delimiter=",", skiprows=1)
+    at = dict(zip(tab[:, 0].astype(int), tab[:, 1]))
+    # The step of a logged value nearest to each step that the document names.
+    got = {k: at[min(at, key=lambda s: abs(s - k))] for k in LJ_KINETIC}
+    ok = all(abs(got[k] / v - 1) < 0.08 for k, v in LJ_KINETIC.items())
+    ok = ok and abs(tab[:, 1].max() / 3.7 - 1) < 0.08
+    report("LJ kinetic energy per particle (N = 100)", ok,
+           ", ".join(f"step {k}: {got[k]:.3g} (text {v})" for k, v in LJ_KINETIC.items()) + f"; largest {tab[:, 1].max():.3g}")
+    path = DATA / "inter_morse_r10_kinetic.csv"
+    if path.exists():
+        tab = np.loadtxt(path, delimiter=",", skiprows=1)
+        ok = abs(tab[:, 1].max() / 14 - 1) < 0.08 and abs(tab[-1, 1] / 10 - 1) < 0.1
+        report("Morse r0 = 10 kinetic energy (N = 100)", ok, f"largest {tab[:, 1].max():.3g} (text 14), at the end {tab[-1, 1]:.3g} (text 10)")
+    else:
+        report("Morse r0 = 10 kinetic energy (N = 100)", False, "data missing")
+    h = read_hist("inter_lj_r_late.csv")
+    if h is None:
+        report("LJ lattice peaks of p(r)", False, "data missing")
+        return
+    r1 = 2 ** (1 / 6) * F.SIGMA
+    centre = 0.5 * (h["lo"] + h["hi"])
+    peaks = []
+    for mult in (1, np.sqrt(3), 2):
+        use = (centre >= 0.92 * r1 * mult) & (centre < 1.06 * r1 * mult)
+        peaks.append(np.sum(centre[use] * h["count"][use]) / np.sum(h["count"][use]))
+    ok = all(abs(p - t) < 0.1 and abs(p / (r1 * m) - 1) < 0.004 for p, t, m in zip(peaks, LJ_PEAKS, (1, np.sqrt(3), 2)))
+    report("LJ lattice peaks of p(r) (last third)", ok,
+           ", ".join(f"{p:.2f}" for p in peaks) + f" (text {LJ_PEAKS}; 2^(1/6) sigma x 1, sqrt 3, 2 = {r1:.2f}, {r1 * np.sqrt(3):.2f}, {2 * r1:.2f})")
+    for tag, (early, late) in LJ_GROWTH.items():
+        first, last = read_hist(f"inter_{tag}_r_first.csv"), read_hist(f"inter_{tag}_r_last.csv")
+        if first is None or last is None:
+            report(f"LJ first peak grows, {tag}", False, "data missing")
+            continue
+        lo, hi = 15.5, 18.0
+        g0, g1 = shell_ratio(first, lo, hi), shell_ratio(last, lo, hi)
+        ok = abs(g0 / early - 1) < 0.15 and abs(g1 / late - 1) < 0.15
+        report(f"LJ first peak grows, {tag}", ok, f"p(r) / force-free law in [{lo}, {hi}): {g0:.1f} first sixth, {g1:.1f} last sixth (text {early}, {late})")
+
+
+def check_bin_rule():
+    """The bar height read at the bar's centre: bias h^2 p''/24, variance p/(n h). Their sum
+    of squares is least at h = (144 p / (p''^2 n))^(1/5), so the best width falls as n^(-1/5);
+    the step-function view, bias ~ h p', would give n^(-1/3)."""
+    L = F.SIDE
+    x0 = 40.0  # p(r) of the square is a cubic on [0, L], so the centre bias is exact there
+    p0 = float(F.pr_square(x0))
+    s = x0 / L
+    p2 = 2 * (6 * s - 8) / L**3
+    worst = 0.0
+    for h in [2.0, 10.0, 30.0]:
+        avg = float(bin_average(F.pr_square, np.array([x0 - h / 2]), np.array([x0 + h / 2]), sub=20000)[0])
+        worst = max(worst, abs((avg - p0) / (h**2 * p2 / 24) - 1))
+    report("bin-centre bias = h^2 p''/24 (p(r), square)", worst < 1e-3, f"largest relative deviation {worst:.1e} for h = 2, 10, 30")
+    ns = np.array([1e3, 1e4, 1e5, 1e6, 1e7])
+    hs = np.geomspace(0.1, 80, 200001)
+    best = []
+    for n in ns:
+        pbin = p0 * hs
+        mse = (hs**2 * p2 / 24) ** 2 + pbin * (1 - pbin) / (n * hs**2)
+        best.append(hs[np.argmin(mse)])
+    best = np.array(best)
+    slope = np.polyfit(np.log(ns), np.log(best), 1)[0]
+    rule = (144 * p0 / (p2**2 * ns)) ** 0.2
+    dev = np.max(np.abs(best / rule - 1))
+    report("best bin width ~ n^(-1/5)", abs(slope + 0.2) < 0.005 and dev < 0.03,
+           f"slope {slope:.4f}; (144 p / p''^2 n)^(1/5) within {100 * dev:.1f} % of the numerical optimum")
+    # The whole histogram as a step curve: integrated squared bias of a bar over its width
+    # (about h^2 p'^2 / 12) plus the integrated variance 1/(n h). Its best width goes as n^(-1/3).
+    x = np.linspace(0, np.sqrt(2) * L, 200001)
+    px = F.pr_square(x)
+    cum = np.concatenate([[0.0], np.cumsum(0.5 * (px[1:] + px[:-1]) * np.diff(x))])
+    widths = np.geomspace(1.0, 60.0, 400)
+    bias2 = []
+    for h in widths:
+        edges = np.arange(0.0, x[-1] + h, h)
+        avg = np.diff(np.interp(edges, x, cum)) / h
+        k = np.minimum((x / h).astype(int), len(avg) - 1)
+        bias2.append(np.trapz((px - avg[k]) ** 2, x))
+    bias2 = np.array(bias2)
+    best = np.array([widths[np.argmin(bias2 + 1 / (n * widths))] for n in ns[:4]])
+    slope3 = np.polyfit(np.log(ns[:4]), np.log(best), 1)[0]
+    report("step curve: best bin width ~ n^(-1/3)", abs(slope3 + 1 / 3) < 0.03,
+           f"slope {slope3:.3f} for the integrated squared error of p(r), square")
+    # The document's example: at the maximum of p(r) in the square.
+    sm = (8 - np.sqrt(64 - 12 * np.pi)) / 6
+    pm = float(F.pr_square(sm * L))
+    p2m = 2 * (6 * sm - 8) / L**3
+    h3, h5 = ((144 * pm / (p2m**2 * n)) ** 0.2 for n in (1e3, 1e5))
+    report("example at the maximum of p(r), square", abs(sm * L - 93) < 0.5 and abs(h3 - 55) < 1 and abs(h5 - 22) < 0.5,
+           f"r = {sm * L:.1f}, p = {pm:.5f}, p'' = {p2m:.2e}; h_opt = {h3:.1f} (n = 1e3), {h5:.1f} (n = 1e5)")
 
 
 def rect_energy_law(t, T=5.0, m=1.0):

@@ -2,7 +2,8 @@
 // the simulation page does (same System, same time step, same samplers, same bounded stores,
 // same density histogram) and writes CSV files that the figure and check scripts read.
 //
-//   theory_data OUTDIR
+//   theory_data OUTDIR [PART...]   (forces energy single seeding speeds uniform ideal
+//                                   interactions billiard)
 //
 // Every run uses a fixed generator seed, so the figures are the same on every rebuild of the
 // same core. Histograms are written as rows "lo,hi,height,count" after a comment line
@@ -79,7 +80,9 @@ void write_density(const std::string& name, std::span<const double> values, int 
     }
 }
 
-std::vector<double> to_vector(std::span<const double> s) { return {s.begin(), s.end()}; }
+std::vector<double> to_vector(std::span<const double> s) {
+    return {s.begin(), s.end()};
+}
 
 System make_system(const std::string& vessel_kind, int N, double temp, int potential_code,
                    bool contacts, std::uint64_t seed_value, double r0 = 2.5) {
@@ -116,7 +119,8 @@ void run_speeds() {
     FixedHist speeds(0.0, 12.0, 60);
     FixedHist comps(-10.0, 10.0, 60);
     for (int k = 0; k < 2000; ++k) {
-        System s = make_system("Прямоугольник", 100, 5.0, 0, true, 1000 + static_cast<std::uint64_t>(k));
+        System s =
+            make_system("Прямоугольник", 100, 5.0, 0, true, 1000 + static_cast<std::uint64_t>(k));
         for (int i = 0; i < s.n(); ++i) {
             speeds.add(s.vel->row(i).norm());
             comps.add((*s.vel)(i, 0));
@@ -135,7 +139,8 @@ void run_uniform(bool disc) {
     std::uniform_real_distribution<double> U(0.0, 1.0);
     FixedHist r(0.0, disc ? 2 * Ra : 2 * Ra * std::sqrt(2.0), 60);
     FixedHist dx(-2 * Ra, 2 * Ra, 60), dy(-2 * Ra, 2 * Ra, 60);
-    FixedHist sg(disc ? -2 * Ra : -2 * Ra * std::sqrt(2.0), disc ? 2 * Ra : 2 * Ra * std::sqrt(2.0), 60);
+    FixedHist sg(disc ? -2 * Ra : -2 * Ra * std::sqrt(2.0), disc ? 2 * Ra : 2 * Ra * std::sqrt(2.0),
+                 60);
     FixedHist x(-Ra, Ra, 60);
     const int N = 100;
     ParticleArray pos(N, 2);
@@ -255,31 +260,78 @@ void run_interactions() {
         int samples;
         std::string tag;
     };
-    const std::array<Case, 5> cases{{{1, 2.5, 5.0, 40, 1800, "repulsion"},
+    // The last case is not drawn: 40 Lennard-Jones particles, few enough to start at random,
+    // for what the document says of crystallites that grow from a gas.
+    const std::array<Case, 6> cases{{{1, 2.5, 5.0, 40, 1800, "repulsion"},
                                      {2, 2.5, 5.0, 40, 1800, "attraction"},
                                      {3, 2.5, 0.1, 100, 6000, "lj"},
                                      {4, 2.5, 5.0, 40, 1800, "morse"},
-                                     {4, 10.0, 0.1, 100, 6000, "morse_r10"}}};
+                                     {4, 10.0, 0.1, 100, 6000, "morse_r10"},
+                                     {3, 2.5, 0.1, 40, 6000, "lj40"}}};
     for (const Case& c : cases) {
-        System s = make_system("Прямоугольник", c.N, c.temp, c.code, true, 31 + static_cast<std::uint64_t>(c.code), c.r0);
+        System s = make_system("Прямоугольник", c.N, c.temp, c.code, true,
+                               31 + static_cast<std::uint64_t>(c.code), c.r0);
         HistogramStores st;
         std::mt19937_64 rng(32);
         FixedHist r_all(0.0, 120.0, 120);
+        // The first and the last sixth of the run, to see the structure grow.
+        FixedHist r_first(0.0, 120.0, 120), r_last(0.0, 120.0, 120);
+        // The mean kinetic energy per particle as the run goes: whether the gas cools at the
+        // walls as it should, or heats itself.
+        std::ofstream ts(g_out / ("inter_" + c.tag + "_kinetic.csv"));
+        ts << "step,mean_kinetic\n" << 0 << "," << mean_kinetic(s) << "\n";
         const int samples = c.samples;
         for (int k = 0; k < samples; ++k) {
             for (int j = 0; j < STEPS_PER_SAMPLE; ++j) s.integrate();
             sample_mode0(st, s, rng);
+            if ((k + 1) % 10 == 0)
+                ts << (k + 1) * STEPS_PER_SAMPLE << "," << mean_kinetic(s) << "\n";
             // The last third of the run: the structure that has settled.
-            if (k >= 2 * samples / 3) r_all.add(s.pairwise_distances_fast(5000, &rng));
+            const bool first = k < samples / 6, last = k >= samples - samples / 6;
+            if (k >= 2 * samples / 3 || first) {
+                const auto d = s.pairwise_distances_fast(5000, &rng);
+                if (k >= 2 * samples / 3) r_all.add(d);
+                if (first) r_first.add(d);
+                if (last) r_last.add(d);
+            }
         }
+        r_first.write("inter_" + c.tag + "_r_first.csv");
+        r_last.write("inter_" + c.tag + "_r_last.csv");
         write_density("inter_" + c.tag + "_x_window.csv", to_vector(st.accumulated_x.values()));
-        write_density("inter_" + c.tag + "_r_window.csv", to_vector(st.accumulated_distances.values()));
+        write_density("inter_" + c.tag + "_r_window.csv",
+                      to_vector(st.accumulated_distances.values()));
         r_all.write("inter_" + c.tag + "_r_late.csv");
         std::ofstream f(g_out / ("inter_" + c.tag + "_final.csv"));
         f << "x,y\n";
         for (int i = 0; i < s.n(); ++i) f << (*s.pos)(i, 0) << "," << (*s.pos)(i, 1) << "\n";
         std::ofstream e(g_out / ("inter_" + c.tag + "_energy.csv"));
         e << "mean_kinetic\n" << mean_kinetic(s) << "\n";
+    }
+}
+
+// The smallest pair distance right after seeding, over several placements: Lennard-Jones at
+// T = 5 with few and with many particles, Morse with its core just narrower and just wider
+// than a contact (r0 = 7.4 and 7.6), and no interaction.
+void run_seeding() {
+    struct Case {
+        std::string tag;
+        int code;
+        double r0;
+        int N;
+    };
+    const std::array<Case, 5> cases{{{"lj_40", 3, 2.5, 40},
+                                     {"lj_100", 3, 2.5, 100},
+                                     {"morse_r0_7.4", 4, 7.4, 100},
+                                     {"morse_r0_7.6", 4, 7.6, 100},
+                                     {"none_100", 0, 2.5, 100}}};
+    std::ofstream f(g_out / "seeding.csv");
+    f << "case,seed,min_distance\n";
+    for (const Case& c : cases) {
+        for (std::uint64_t k = 0; k < 20; ++k) {
+            const System s = make_system("Прямоугольник", c.N, 5.0, c.code, true, 700 + k, c.r0);
+            const auto d = s.pairwise_distances_fast(5000);
+            f << c.tag << "," << k << "," << *std::min_element(d.begin(), d.end()) << "\n";
+        }
     }
 }
 
@@ -295,8 +347,8 @@ void run_forces() {
         pos << 0.0, 0.0, r, 0.0;
         f << r;
         for (int code = 1; code <= 4; ++code) {
-            const ParticleArray F = compute_forces_kernel(pos, code, 100.0, 10.0, 15.0, 20.0, 0.5, 2.5,
-                                                          80.0, 1.0);
+            const ParticleArray F =
+                compute_forces_kernel(pos, code, 100.0, 10.0, 15.0, 20.0, 0.5, 2.5, 80.0, 1.0);
             f << "," << F(1, 0);  // along +x, away from the other particle: > 0 is repulsion
         }
         f << "\n";
@@ -322,29 +374,106 @@ void run_single_rect() {
     }
 }
 
+// The pair energy as the table of the document writes it, zero beyond the cut-off where the
+// program applies no force: E = E_k + U jumps whenever a pair crosses the cut-off, while
+// E' = E_k + (U - U(r_c)), the energy whose gradient the program's force is, does not.
+double table_energy(int code, double r) {
+    const PotentialParams p;
+    double rc = 0.0, u = 0.0;
+    if (code == 1 || code == 2) {
+        rc = p.rcut_lr;
+        u = (code == 1 ? 1.0 : -1.0) * p.k / r;
+    } else if (code == 3) {
+        rc = 3.0 * p.sigma;
+        const double s6 = std::pow(p.sigma / r, 6.0);
+        u = 4.0 * p.epsilon * (s6 * s6 - s6);
+    } else if (code == 4) {
+        rc = p.r0 + 5.0 / p.a;
+        const double e = std::exp(-p.a * (r - p.r0));
+        u = p.De * ((1.0 - e) * (1.0 - e) - 1.0);
+    }
+    return r > rc ? 0.0 : u;
+}
+
+// Two particles on the x axis, started at +-x0 with velocities -+v0 (v0 < 0: moving apart),
+// contacts off, far from the walls: every step's distance, kinetic energy and table energy,
+// for the energy bookkeeping at a cut-off and under the force cap.
+void run_pair_energy(const std::string& tag, int code, double x0, double v0, double dt,
+                     long steps) {
+    System s = make_system("Прямоугольник", 2, 5.0, code, false, 51);
+    s.dt = dt;
+    *s.pos << -x0, 0.0, x0, 0.0;
+    *s.vel << v0, 0.0, -v0, 0.0;
+    std::ofstream f(g_out / ("pair_energy_" + tag + ".csv"));
+    f.precision(15);
+    f << "step,r,kinetic,table_u\n";
+    auto row = [&](long step) {
+        const double r = ((*s.pos).row(1) - (*s.pos).row(0)).norm();
+        const double ek = 0.5 * s.mass * s.vel->rowwise().squaredNorm().sum();
+        f << step << "," << r << "," << ek << "," << table_energy(code, r) << "\n";
+    };
+    row(0);
+    for (long step = 1; step <= steps; ++step) {
+        s.integrate();
+        row(step);
+    }
+}
+
+void run_energy_checks() {
+    // Repulsion: a pair that comes within r_c = 80 from r = 90.
+    run_pair_energy("repulsion_in", 1, 45.0, 1.0, 0.1, 150);
+    // Attraction: a pair that leaves r_c = 80 from r = 70.
+    run_pair_energy("attraction_out", 2, 35.0, -3.0, 0.1, 60);
+    // Lennard-Jones head-on, fast enough to be pressed below r = 12, where the force exceeds
+    // the cap of 500; a short step so that the scheme's own error does not hide the cap's.
+    run_pair_energy("lj_cap", 3, 30.0, 25.0, 0.001, 3000);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: theory_data OUTDIR\n";
+    if (argc < 2) {
+        std::cerr << "usage: theory_data OUTDIR [PART...]\n";
         return 2;
     }
     g_out = argv[1];
     fs::create_directories(g_out);
-    run_forces();
-    run_single_rect();
-    run_speeds();
-    std::cout << "speeds done" << std::endl;
-    run_uniform(false);
-    run_uniform(true);
-    std::cout << "uniform done" << std::endl;
-    run_ideal_rect(false);
-    run_ideal_rect(true);
-    std::cout << "ideal gas done" << std::endl;
-    run_interactions();
-    std::cout << "interactions done" << std::endl;
-    run_billiard(false);
-    run_billiard(true);
-    std::cout << "billiard done" << std::endl;
+    // Every part by default; naming parts reruns only those (one figure's data, say).
+    const std::vector<std::pair<std::string, void (*)()>> parts{
+        {"forces", run_forces},
+        {"energy", run_energy_checks},
+        {"single", run_single_rect},
+        {"seeding", run_seeding},
+        {"speeds", run_speeds},
+        {"uniform",
+         [] {
+             run_uniform(false);
+             run_uniform(true);
+         }},
+        {"ideal",
+         [] {
+             run_ideal_rect(false);
+             run_ideal_rect(true);
+         }},
+        {"interactions", run_interactions},
+        {"billiard",
+         [] {
+             run_billiard(false);
+             run_billiard(true);
+         }},
+    };
+    const std::vector<std::string> wanted(argv + 2, argv + argc);
+    for (const std::string& w : wanted) {
+        if (std::none_of(parts.begin(), parts.end(), [&](const auto& p) { return p.first == w; })) {
+            std::cerr << "theory_data: no part named " << w << "\n";
+            return 2;
+        }
+    }
+    for (const auto& [name, run] : parts) {
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), name) == wanted.end())
+            continue;
+        run();
+        std::cout << name << " done" << std::endl;
+    }
     return 0;
 }
