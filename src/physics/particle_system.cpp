@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "physics/thermal_walls.h"
 #include "utils/kernels.h"
 
 namespace statphys {
@@ -54,6 +55,11 @@ double grid_value(double start, double stop, int count, int k) {
 }
 
 }  // namespace
+
+std::uint64_t System::entropy_seed() {
+    std::random_device entropy;
+    return (static_cast<std::uint64_t>(entropy()) << 32) ^ entropy();
+}
 
 int System::n() const {
     return pos.has_value() ? static_cast<int>(pos->rows()) : 0;
@@ -259,14 +265,21 @@ void System::integrate() {
         v.array() += 0.5 * (f_old.array() + f_old.array()) / mass * dt;
     }
 
-    if (is_rect_kind(vessel.kind)) {
-        const auto& r = vessel.rect;
-        reflect_rectangular_kernel(p, v, radius, r[0], r[1], r[2], r[3]);
-    } else if (is_circle_kind(vessel.kind)) {
-        const auto& c = vessel.circle;
-        reflect_circular_kernel(p, v, radius, c[0], c[1], c[2]);
-    } else if (is_poly_kind(vessel.kind) && vessel.poly.has_value()) {
-        reflect_polygonal_kernel(p, v, radius, *vessel.poly);
+    auto walls = [this](ParticleArray& p, ParticleArray& v) {
+        if (is_rect_kind(vessel.kind)) {
+            const auto& r = vessel.rect;
+            reflect_rectangular_kernel(p, v, radius, r[0], r[1], r[2], r[3]);
+        } else if (is_circle_kind(vessel.kind)) {
+            const auto& c = vessel.circle;
+            reflect_circular_kernel(p, v, radius, c[0], c[1], c[2]);
+        } else if (is_poly_kind(vessel.kind) && vessel.poly.has_value()) {
+            reflect_polygonal_kernel(p, v, radius, *vessel.poly);
+        }
+    };
+    if (thermal_walls) {
+        thermal_wall_pass(p, v, temp, mass, thermal_rng, walls);
+    } else {
+        walls(p, v);
     }
 
     if (friction_gamma > 0.0) v *= std::exp(-friction_gamma * dt);
