@@ -89,6 +89,16 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"authors.name2", "Разработчик физической модели"},
          {"boss", "Научный руководитель: преподаватель курса статистической физики"},
          {"authors.back", "Вернуться"},
+         // Temperature: live readout, thermal walls, speed and temperature view
+         {"sim.T_live", "T_кин = %1"},
+         {"sim.thermostat", "Стенки держат T"},
+         {"sim.energy.button", "Скорости и T"},
+         {"sim.energy.speeds", "Распределение скоростей"},
+         {"sim.energy.maxwell", "Максвелл, T = %1"},
+         {"sim.energy.temperature", "Кинетическая температура"},
+         {"sim.energy.haff", "Закон Хаффа: τ = %1"},
+         {"sim.energy.fit.few", "Меньше 10 точек: закон Хаффа ещё не подобран"},
+         {"sim.energy.fit.not_cooling", "Газ не остывает: закон Хаффа не подбирается"},
      }},
     {"en",
      {
@@ -166,6 +176,16 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"authors.name2", "Physics model developer"},
          {"boss", "Scientific supervisor: lecturer of the statistical physics course"},
          {"authors.back", "Back"},
+         // Temperature: live readout, thermal walls, speed and temperature view
+         {"sim.T_live", "T_kin = %1"},
+         {"sim.thermostat", "Walls hold T"},
+         {"sim.energy.button", "Speeds and T"},
+         {"sim.energy.speeds", "Distribution of speeds"},
+         {"sim.energy.maxwell", "Maxwell, T = %1"},
+         {"sim.energy.temperature", "Kinetic temperature"},
+         {"sim.energy.haff", "Haff's law: τ = %1"},
+         {"sim.energy.fit.few", "Fewer than 10 points: Haff's law not fitted yet"},
+         {"sim.energy.fit.not_cooling", "The gas is not cooling: Haff's law is not fitted"},
      }},
     {"cn",
      {
@@ -243,6 +263,16 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"authors.name2", "物理模型开发者"},
          {"boss", "科学指导：统计物理课程讲师"},
          {"authors.back", "返回"},
+         // Temperature: live readout, thermal walls, speed and temperature view
+         {"sim.T_live", "T_动 = %1"},
+         {"sim.thermostat", "器壁保持温度"},
+         {"sim.energy.button", "速率与温度"},
+         {"sim.energy.speeds", "速率分布"},
+         {"sim.energy.maxwell", "麦克斯韦分布, T = %1"},
+         {"sim.energy.temperature", "动理温度"},
+         {"sim.energy.haff", "哈夫定律: τ = %1"},
+         {"sim.energy.fit.few", "少于10个点：尚未拟合哈夫定律"},
+         {"sim.energy.fit.not_cooling", "气体没有冷却：不拟合哈夫定律"},
      }},
 };
 

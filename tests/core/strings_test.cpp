@@ -13,11 +13,11 @@ namespace {
 
 const Lang ALL_LANGS[] = {Lang::RU, Lang::EN, Lang::CN};
 
-TEST(Strings, EveryLanguageHoldsTheSame74Keys) {
+TEST(Strings, EveryLanguageHoldsTheSame83Keys) {
     ASSERT_EQ(STRINGS.size(), 3u);
     std::set<std::string_view> ru_keys;
     for (const auto& [key, text] : STRINGS.at("ru")) ru_keys.insert(key);
-    EXPECT_EQ(ru_keys.size(), 74u);
+    EXPECT_EQ(ru_keys.size(), 83u);
     for (Lang lang : ALL_LANGS) {
         const auto& table = STRINGS.at(lang_code(lang));
         std::set<std::string_view> keys;

@@ -11,6 +11,8 @@ namespace statphys {
 void SimulationWidget::_update_histograms() {
     hist_panel->clear_axes();
     if (!system || !system->pos || system->n() == 0) {
+        _sample_energy();
+        if (energy_view) _draw_energy_view();
         hist_panel->request_repaint();
         return;
     }
@@ -20,7 +22,27 @@ void SimulationWidget::_update_histograms() {
     } else {
         _update_all_particles_histograms();
     }
+    _sample_energy();
+    if (energy_view) _draw_energy_view();
     hist_panel->request_repaint();
+}
+
+void SimulationWidget::_draw_histograms() {
+    // The speed and temperature view covers the histograms: they go on sampling and are
+    // drawn again from their stores when it is closed.
+    if (energy_view) return;
+    if (particle_selection_mode && !selected_particles.empty()) {
+        const PairSeries& d = stores.selected_particles_data;
+        hist_panel->draw(HistogramSeries{d.x.values(), d.y.values(), d.distances.values(),
+                                         d.dx.values(), d.dy.values(), d.signed_distance.values()},
+                         distance_display_mode, bins_count, _lang());
+        return;
+    }
+    hist_panel->draw(
+        HistogramSeries{stores.accumulated_x.values(), stores.accumulated_y.values(),
+                        stores.accumulated_distances.values(), stores.accumulated_dx.values(),
+                        stores.accumulated_dy.values(), stores.accumulated_signed.values()},
+        distance_display_mode, bins_count, _lang());
 }
 
 void SimulationWidget::_update_all_particles_histograms() {
@@ -40,19 +62,12 @@ void SimulationWidget::_update_all_particles_histograms() {
             break;
     }
     stores.append_all_particles(*system->pos, distance_display_mode, sample);
-    hist_panel->draw(
-        HistogramSeries{stores.accumulated_x.values(), stores.accumulated_y.values(),
-                        stores.accumulated_distances.values(), stores.accumulated_dx.values(),
-                        stores.accumulated_dy.values(), stores.accumulated_signed.values()},
-        distance_display_mode, bins_count, _lang());
+    _draw_histograms();
 }
 
 void SimulationWidget::_update_selected_particles_histograms() {
     stores.append_selected(*system->pos, selected_particles);
-    const PairSeries& d = stores.selected_particles_data;
-    hist_panel->draw(HistogramSeries{d.x.values(), d.y.values(), d.distances.values(),
-                                     d.dx.values(), d.dy.values(), d.signed_distance.values()},
-                     distance_display_mode, bins_count, _lang());
+    _draw_histograms();
 }
 
 Projections SimulationWidget::_compute_pairwise_projections_fast(int max_pairs) {
@@ -67,6 +82,7 @@ std::vector<double> SimulationWidget::_compute_pairwise_signed_fast(int max_pair
 
 void SimulationWidget::_reset_hist_data() {
     stores.clear();
+    energy_store.clear();
     _update_histograms();
 }
 
