@@ -14,6 +14,7 @@ void thermalize_pushed(const ParticleArray& before, const ParticleArray& pos, Pa
     for (Eigen::Index i = 0; i < n; ++i) {
         const double px = pos(i, 0) - before(i, 0);
         const double py = pos(i, 1) - before(i, 1);
+        if (px == 0.0 && py == 0.0) continue;  // most particles, on most steps
         const double push = std::sqrt(px * px + py * py);
         // Untouched, or moved by less than rounding can show: the wall routine's own answer
         // stands.
