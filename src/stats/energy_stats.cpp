@@ -74,7 +74,7 @@ HaffFit fit_haff(std::span<const double> t, std::span<const double> T) {
     // narrowed by golden sections around the best grid point.
     const double lo = std::log(span * 1e-4);
     const double hi = std::log(span * 1e4);
-    constexpr int GRID = 160;
+    constexpr int GRID = 80;
     auto residual = [&](double log_tau) {
         return profile(t, T, fit.t0, std::exp(log_tau)).residual;
     };
@@ -94,7 +94,8 @@ HaffFit fit_haff(std::span<const double> t, std::span<const double> T) {
     const double g = (std::sqrt(5.0) - 1.0) / 2.0;
     double c = b - g * (b - a), d = a + g * (b - a);
     double rc = residual(c), rd = residual(d);
-    for (int it = 0; it < 100 && b - a > 1e-12; ++it) {
+    // 10⁻⁷ in ln τ is a relative precision of τ far below what any data can give.
+    for (int it = 0; it < 100 && b - a > 1e-7; ++it) {
         if (rc < rd) {
             b = d;
             d = c;

@@ -27,7 +27,8 @@ QString text(Lang lang, const char* key) {
 
 // Points along Maxwell's law from 0 to `top`.
 void fill_maxwell(QCPGraph* g, double temp, double mass, double top) {
-    constexpr int POINTS = 160;
+    // Smooth at any size the column takes; each point more is a longer stroke to rasterise.
+    constexpr int POINTS = 64;
     QVector<double> v(POINTS + 1), p(POINTS + 1);
     for (int k = 0; k <= POINTS; ++k) {
         v[k] = top * k / POINTS;
@@ -45,6 +46,8 @@ EnergyView::EnergyView(QWidget* parent) : QWidget(parent) {
     canvas_energy->setMinimumSize(400, 600);
     canvas_energy->setBackground(QBrush(Qt::white));
     apply_plot_locale(canvas_energy);
+    // Nothing is drawn on the overlay layer, so it needs no buffer of its own to blend.
+    canvas_energy->layer("overlay")->setMode(QCPLayer::lmLogical);
     canvas_energy->plotLayout()->clear();
 
     QColor grid(176, 176, 176);
@@ -85,9 +88,9 @@ EnergyView::EnergyView(QWidget* parent) : QWidget(parent) {
     yaxis(ax_temperature)->setLabel(QStringLiteral("T"));
 
     bars_speeds = new QCPBars(xaxis(ax_speeds), yaxis(ax_speeds));
-    QColor fill("#9d8ec7");
-    fill.setAlphaF(0.75f);
-    bars_speeds->setBrush(fill);
+    // Opaque: a translucent fill of tall bars is what the raster engine splits across its
+    // threads, and on a busy machine their wake-ups cost more than the fill.
+    bars_speeds->setBrush(QColor("#b9aedb"));
     bars_speeds->setPen(Qt::NoPen);
     bars_speeds->setAntialiased(false);
     bars_speeds->setAntialiasedFill(false);
@@ -109,7 +112,9 @@ EnergyView::EnergyView(QWidget* parent) : QWidget(parent) {
 
     graph_T = new QCPGraph(xaxis(ax_temperature), yaxis(ax_temperature));
     graph_T->setPen(QPen(QColor("#215a93"), points_to_px(1.0)));
-    graph_T->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 4));
+    // Square points: five minutes of round ones are hundreds of curved outlines per paint.
+    graph_T->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(QColor("#215a93")),
+                                             QBrush(QColor("#215a93")), 3));
     graph_T->setSelectable(QCP::stNone);
     curve_haff = new QCPGraph(xaxis(ax_temperature), yaxis(ax_temperature));
     curve_haff->setPen(QPen(QColor("#e67e22"), points_to_px(2.0)));
@@ -183,7 +188,7 @@ void EnergyView::draw(const EnergyViewData& d, Lang lang) {
     double T_top = 0.0;
     for (double v : d.temperatures) T_top = std::max(T_top, v);
     if (d.fit.fitted()) {
-        constexpr int POINTS = 120;
+        constexpr int POINTS = 64;
         QVector<double> ft(POINTS + 1), fT(POINTS + 1);
         for (int k = 0; k <= POINTS; ++k) {
             ft[k] = d.fit.t0 + (d.fit_end - d.fit.t0) * k / POINTS;
