@@ -214,7 +214,8 @@ void EnergyView::draw(const EnergyViewData& d, Lang lang) {
         const double span = hi - lo > 0.0 ? hi - lo : 1.0;
         xaxis(ax_temperature)->setRange(lo - 0.02 * span, hi + 0.02 * span);
     }
-    yaxis(ax_temperature)->setRange(0.0, T_top > 0.0 ? T_top * 1.1 : 1.0);
+    // Headroom above the highest point for the fit's line of text.
+    yaxis(ax_temperature)->setRange(0.0, T_top > 0.0 ? T_top * 1.25 : 1.0);
 }
 
 void EnergyView::request_repaint() {
