@@ -95,6 +95,34 @@ void BM_Integrate(benchmark::State& state) {
 }
 BENCHMARK(BM_Integrate)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
+// One step at N = 100 with contacts on and no pair force (the cheapest step, so the walls'
+// share is the largest) in each vessel (range 0: rectangle, circle, triangle), with the damped
+// walls (range 1 = 0) or the thermal walls at T = 5 (range 1 = 1). Both gases are given the
+// same velocities at T = 5 every 50 steps, so that the damped one does not cool into a gas
+// that rarely meets a wall or another particle: the two differ only by the walls' pass.
+void BM_IntegrateWalls(benchmark::State& state) {
+    const char* vessels[] = {"rect", "circle", "poly"};
+    System s = seeded_system(vessels[state.range(0)], 100, "None", 7);
+    s.thermal_walls = state.range(1) != 0;
+    s.thermal_rng.seed(9);
+    for (int i = 0; i < 200; ++i) s.integrate();
+    std::mt19937_64 rng(11);
+    std::normal_distribution<double> g(0.0, std::sqrt(5.0));
+    ParticleArray warm(100, 2);
+    for (Eigen::Index i = 0; i < warm.rows(); ++i) warm(i, 0) = g(rng), warm(i, 1) = g(rng);
+    const long long before = g_allocations.load();
+    int k = 0;
+    for (auto _ : state) {
+        if (k++ % 50 == 0) *s.vel = warm;
+        s.integrate();
+        benchmark::DoNotOptimize(s.vel->data());
+    }
+    report_allocations(state, before);
+    state.SetLabel(std::string(vessels[state.range(0)]) +
+                   (s.thermal_walls ? ", thermal" : ", damped"));
+}
+BENCHMARK(BM_IntegrateWalls)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
 void BM_ComputeForcesKernel(benchmark::State& state) {
     const System s = seeded_system("rect", 100, "None", 11);
     const PotentialParams p;

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "gui/app_setup.h"
+#include "gui/widgets/energy_view.h"
+#include "gui/widgets/histogram_panel.h"
 #include "gui/widgets/simulation.h"
 
 namespace {
@@ -197,6 +199,42 @@ BENCHMARK(BM_GuiFastTick)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2}})
     ->ArgNames({"pot", "vessel"})
     ->Unit(benchmark::kMillisecond);
+// Fills the speed store to its cap and the temperature record to its length from a running
+// system, as some minutes of refreshes would.
+void fill_energy_store(SimulationWidget& page) {
+    while (page.energy_store.speeds().size() < page.energy_store.speeds().cap()) {
+        for (int i = 0; i < 60; ++i) page.system->integrate();
+        page._sample_energy();
+    }
+}
+
+// The live readout that every refresh now makes: T_kin and the speeds of N = 100 into their
+// stores (the speed store at its cap), and the label's text.
+void BM_GuiTemperatureReadout(benchmark::State& state) {
+    auto page = make_page(100);
+    fill_energy_store(*page);
+    for (auto _ : state) page->_sample_energy();
+}
+BENCHMARK(BM_GuiTemperatureReadout)->Unit(benchmark::kMicrosecond);
+
+// One refresh at the caps (mode 0) with the paint of the canvas that shows: the three
+// histograms (range 0), or the speed and temperature view in their place (range 1), with the
+// cooling fit made on five minutes of points.
+void BM_GuiRefreshEnergyView(benchmark::State& state) {
+    auto page = make_page(100);
+    fill_to_caps(*page);
+    fill_energy_store(*page);
+    if (state.range(0) == 1) page->_toggle_energy_view();
+    QApplication::processEvents();
+    QCustomPlot* shown =
+        state.range(0) == 1 ? page->hist_panel->energy_view->canvas_energy : page->canvas_hist;
+    for (auto _ : state) {
+        page->_update_histograms();
+        shown->replot(QCustomPlot::rpImmediateRefresh);
+    }
+    state.SetLabel(state.range(0) == 1 ? "speed and temperature view" : "three histograms");
+}
+BENCHMARK(BM_GuiRefreshEnergyView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A drag of the N slider from 1 to 100, one slider step per iteration: each step rebuilds
 // the system (seeding, new circles, outline). The iteration count covers whole drags, so the

@@ -98,6 +98,16 @@ const std::map<std::string_view, TextTable> STRINGS{
          // Fast-forward
          {"sim.speed.tooltip", "Ускорение: сколько шагов моделирования делается за один кадр"},
          {"sim.speed.actual.tooltip", "Скорость, которую компьютер успевает держать"},
+         // Temperature: live readout, thermal walls, speed and temperature view
+         {"sim.T_live", "T_кин = %1"},
+         {"sim.thermostat", "Стенки держат T"},
+         {"sim.energy.button", "Скорости и T"},
+         {"sim.energy.speeds", "Распределение скоростей"},
+         {"sim.energy.maxwell", "Максвелл, T = %1"},
+         {"sim.energy.temperature", "Кинетическая температура"},
+         {"sim.energy.haff", "Закон Хаффа: τ = %1"},
+         {"sim.energy.fit.few", "Меньше 10 точек: закон Хаффа ещё не подобран"},
+         {"sim.energy.fit.not_cooling", "Газ не остывает: закон Хаффа не подбирается"},
      }},
     {"en",
      {
@@ -184,6 +194,16 @@ const std::map<std::string_view, TextTable> STRINGS{
          // Fast-forward
          {"sim.speed.tooltip", "Speed-up: simulation steps taken per animation frame"},
          {"sim.speed.actual.tooltip", "The speed this computer actually reaches"},
+         // Temperature: live readout, thermal walls, speed and temperature view
+         {"sim.T_live", "T_kin = %1"},
+         {"sim.thermostat", "Walls hold T"},
+         {"sim.energy.button", "Speeds and T"},
+         {"sim.energy.speeds", "Distribution of speeds"},
+         {"sim.energy.maxwell", "Maxwell, T = %1"},
+         {"sim.energy.temperature", "Kinetic temperature"},
+         {"sim.energy.haff", "Haff's law: τ = %1"},
+         {"sim.energy.fit.few", "Fewer than 10 points: Haff's law not fitted yet"},
+         {"sim.energy.fit.not_cooling", "The gas is not cooling: Haff's law is not fitted"},
      }},
     {"cn",
      {
@@ -270,6 +290,16 @@ const std::map<std::string_view, TextTable> STRINGS{
          // Fast-forward
          {"sim.speed.tooltip", "加速：每个动画帧执行的模拟步数"},
          {"sim.speed.actual.tooltip", "计算机实际达到的速度"},
+         // Temperature: live readout, thermal walls, speed and temperature view
+         {"sim.T_live", "T_动 = %1"},
+         {"sim.thermostat", "器壁保持温度"},
+         {"sim.energy.button", "速率与温度"},
+         {"sim.energy.speeds", "速率分布"},
+         {"sim.energy.maxwell", "麦克斯韦分布, T = %1"},
+         {"sim.energy.temperature", "动理温度"},
+         {"sim.energy.haff", "哈夫定律: τ = %1"},
+         {"sim.energy.fit.few", "少于10个点：尚未拟合哈夫定律"},
+         {"sim.energy.fit.not_cooling", "气体没有冷却：不拟合哈夫定律"},
      }},
 };
 

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "physics/potentials.h"
+#include "physics/thermal_walls.h"
 #include "utils/kernels.h"
 
 namespace statphys {
@@ -121,6 +122,11 @@ void lattice_points(const Vessel& vessel, double radius, double h, double ox, do
 }
 
 }  // namespace
+
+std::uint64_t System::entropy_seed() {
+    std::random_device entropy;
+    return (static_cast<std::uint64_t>(entropy()) << 32) ^ entropy();
+}
 
 int System::n() const {
     return pos.has_value() ? static_cast<int>(pos->rows()) : 0;
@@ -452,14 +458,21 @@ void System::_advance(double h, bool do_interact) {
         v.array() += 0.5 * (f_old.array() + f_old.array()) / mass * h;
     }
 
-    if (is_rect_kind(vessel.kind)) {
-        const auto& r = vessel.rect;
-        reflect_rectangular_kernel(p, v, radius, r[0], r[1], r[2], r[3]);
-    } else if (is_circle_kind(vessel.kind)) {
-        const auto& c = vessel.circle;
-        reflect_circular_kernel(p, v, radius, c[0], c[1], c[2]);
-    } else if (polygon_wall) {
-        reflect_polygonal_kernel(p, v, radius, *vessel.poly, &pos_before_step);
+    auto walls = [this, polygon_wall](ParticleArray& p, ParticleArray& v) {
+        if (is_rect_kind(vessel.kind)) {
+            const auto& r = vessel.rect;
+            reflect_rectangular_kernel(p, v, radius, r[0], r[1], r[2], r[3]);
+        } else if (is_circle_kind(vessel.kind)) {
+            const auto& c = vessel.circle;
+            reflect_circular_kernel(p, v, radius, c[0], c[1], c[2]);
+        } else if (polygon_wall) {
+            reflect_polygonal_kernel(p, v, radius, *vessel.poly, &pos_before_step);
+        }
+    };
+    if (thermal_walls) {
+        thermal_wall_pass(p, v, temp, mass, thermal_rng, walls);
+    } else {
+        walls(p, v);
     }
 }
 

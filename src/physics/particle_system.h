@@ -37,6 +37,14 @@ struct System {
     // particle there when the step carried it out of the outline.
     ParticleArray pos_before_step;
 
+    // Thermal walls at `temp`: whoever meets a wall leaves with a velocity drawn from the
+    // wall's flux, in place of the damped reflection; `thermal_rng` supplies the draws.
+    bool thermal_walls = false;
+    std::mt19937_64 thermal_rng{entropy_seed()};
+
+    // A seed from system entropy, for generators that need not be reproducible.
+    static std::uint64_t entropy_seed();
+
     // Rows of `pos`, or 0 while there are none.
     int n() const;
 

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "config/constants.h"
+#include "gui/widgets/energy_view.h"
 #include "gui/widgets/plot_style.h"
 #include "gui/widgets/sim_scene.h"
 #include "stats/density_histogram.h"
@@ -206,8 +207,18 @@ HistogramPanel::HistogramPanel(QWidget* parent) : QWidget(parent) {
         "border:none; border-radius:4px; padding:4px 8px; }"
         "QPushButton:hover { background:#a8897e; }"
         "QPushButton:pressed { background:#ab897d; }"));
+    btn_energy_view = new QPushButton(this);
+    btn_energy_view->setObjectName(QStringLiteral("btn_energy_view"));
+    btn_energy_view->setCheckable(true);
+    btn_energy_view->setMinimumSize(120, 28);
+    btn_energy_view->setStyleSheet(QStringLiteral(
+        "QPushButton { font-size:16pt; font-weight:600; color:white; background:#9d8ec7; "
+        "border:none; border-radius:4px; padding:4px 8px; }"
+        "QPushButton:hover { background:#8a7ab8; }"
+        "QPushButton:checked { background:#6c5ba7; }"));
     top->addWidget(hist_title);
     top->addStretch(1);
+    top->addWidget(btn_energy_view, 0, Qt::AlignRight);
     top->addWidget(btn_switch_display_mode, 0, Qt::AlignRight);
     layout->addLayout(top);
 
@@ -265,7 +276,15 @@ HistogramPanel::HistogramPanel(QWidget* parent) : QWidget(parent) {
     title_d = make_title(canvas_hist, ax_histd);
 
     layout->addWidget(canvas_hist, 1);
+    energy_view = new EnergyView(this);
+    energy_view->hide();
+    layout->addWidget(energy_view, 1);
     clear_axes();
+}
+
+void HistogramPanel::show_energy_view(bool on) {
+    canvas_hist->setVisible(!on);
+    energy_view->setVisible(on);
 }
 
 QCPAxisRect* HistogramPanel::make_axes() {

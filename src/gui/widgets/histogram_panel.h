@@ -19,6 +19,8 @@ class QCPLegend;
 
 namespace statphys {
 
+class EnergyView;
+
 // The series one refresh draws from: all particles' buffers or the selected pair's series.
 struct HistogramSeries {
     std::span<const double> x;
@@ -36,7 +38,9 @@ class HistogramPanel : public QWidget {
 
     QLabel* hist_title = nullptr;
     QPushButton* btn_switch_display_mode = nullptr;
+    QPushButton* btn_energy_view = nullptr;  // checkable: the speed and temperature view
     QCustomPlot* canvas_hist = nullptr;
+    EnergyView* energy_view = nullptr;  // in place of the three histograms while shown
     QCPAxisRect* ax_histx = nullptr;
     QCPAxisRect* ax_histy = nullptr;
     QCPAxisRect* ax_histd = nullptr;
@@ -63,6 +67,8 @@ class HistogramPanel : public QWidget {
     void draw(const HistogramSeries& series, int mode, int bins, Lang lang);
     // Asks for a paint when the event loop is next idle.
     void request_repaint();
+    // Shows the speed and temperature view in place of the three histograms, or back.
+    void show_energy_view(bool on);
 
   private:
     QCPAxisRect* make_axes();

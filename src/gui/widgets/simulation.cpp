@@ -13,6 +13,7 @@
 #include <cmath>
 #include <utility>
 
+#include "gui/widgets/custom_widgets.h"
 #include "gui/widgets/histogram_panel.h"
 #include "gui/widgets/sim_rules.h"
 
@@ -99,8 +100,10 @@ void SimulationWidget::_init_simulation(int N, double radius, double temp, doubl
     s->mass = mass;
     s->enable_collisions = enable_collisions;
     s->interaction_step = interaction_step;
+    s->thermal_walls = check_thermostat != nullptr && check_thermostat->isChecked();
     s->seed();
     system = std::move(s);
+    energy_store.new_system();
 
     canvas_anim->rebuild_circles(system->pos ? &*system->pos : nullptr, system->visual_radius);
     _draw_vessel_patch();

@@ -25,6 +25,7 @@
 #include "config/strings.h"
 #include "gui/widgets/sim_scene.h"
 #include "physics/particle_system.h"
+#include "stats/energy_stats.h"
 #include "stats/histogram_store.h"
 #include "stats/samplers.h"
 
@@ -68,6 +69,12 @@ class SimulationWidget : public QWidget {
     HistogramStores stores{MAX_ACCUMULATED_POINTS};
     std::function<void()> back_cb;
     std::function<Lang()> get_lang_cb;
+    // The gas's temperature: speeds and T_kin over simulated time, sampled at every histogram
+    // refresh and cleared with the histograms; the last readout; whether the speed and
+    // temperature view is shown in place of the three histograms.
+    EnergyStore energy_store{MAX_ACCUMULATED_POINTS};
+    double T_kin = 0.0;
+    bool energy_view = false;
 
     // The stores and scene shapes, under the names the page's fields go by.
     const BoundedSeries& accumulated_x() const { return stores.accumulated_x; }
@@ -109,6 +116,8 @@ class SimulationWidget : public QWidget {
     QLabel* edit_a_label = nullptr;
     QLabel* edit_r0_label = nullptr;
     WinCheckBox* check_collisions = nullptr;
+    QLabel* lbl_T_live = nullptr;             // T_kin of the gas, under the set T
+    WinCheckBox* check_thermostat = nullptr;  // thermal walls at the set T
     QComboBox* pot_box = nullptr;
     QComboBox* vessel_box = nullptr;
     QSpinBox* spin_interact_step = nullptr;
@@ -124,6 +133,7 @@ class SimulationWidget : public QWidget {
     HistogramPanel* hist_panel = nullptr;
     QLabel* hist_title = nullptr;
     QPushButton* btn_switch_display_mode = nullptr;
+    QPushButton* btn_energy_view = nullptr;
     QCustomPlot* canvas_hist = nullptr;
 
     // ---- Scene and clock ----
@@ -153,6 +163,15 @@ class SimulationWidget : public QWidget {
     void _switch_display_mode();
     void _update_display_mode_button();
     void _update_reset_buttons();
+    // Draws the three histograms from the store the refresh samples into, adding nothing.
+    void _draw_histograms();
+
+    // ---- Temperature ----
+    void _sample_energy();
+    void _update_temperature_label();
+    void _on_thermostat_changed();
+    void _toggle_energy_view();
+    void _draw_energy_view();
 
     // ---- Settings ----
     QString _vessel_display_to_key(const QString& display_text) const;

@@ -13,6 +13,8 @@ namespace statphys {
 void SimulationWidget::_update_histograms() {
     hist_panel->clear_axes();
     if (!system || !system->pos || system->n() == 0) {
+        _sample_energy();
+        if (energy_view) _draw_energy_view();
         hist_panel->request_repaint();
         return;
     }
@@ -22,6 +24,8 @@ void SimulationWidget::_update_histograms() {
     } else {
         _update_all_particles_histograms();
     }
+    _sample_energy();
+    if (energy_view) _draw_energy_view();
     hist_panel->request_repaint();
 }
 
@@ -71,20 +75,24 @@ void SimulationWidget::_append_selected_sample() {
 }
 
 void SimulationWidget::_draw_all_particles_store() {
+    _samples_undrawn = false;
+    // The speed and temperature view covers the histograms: they go on sampling and are
+    // drawn again from their stores when it is closed.
+    if (energy_view) return;
     hist_panel->draw(
         HistogramSeries{stores.accumulated_x.values(), stores.accumulated_y.values(),
                         stores.accumulated_distances.values(), stores.accumulated_dx.values(),
                         stores.accumulated_dy.values(), stores.accumulated_signed.values()},
         distance_display_mode, bins_count, _lang());
-    _samples_undrawn = false;
 }
 
 void SimulationWidget::_draw_selected_store() {
+    _samples_undrawn = false;
+    if (energy_view) return;
     const PairSeries& d = stores.selected_particles_data;
     hist_panel->draw(HistogramSeries{d.x.values(), d.y.values(), d.distances.values(),
                                      d.dx.values(), d.dy.values(), d.signed_distance.values()},
                      distance_display_mode, bins_count, _lang());
-    _samples_undrawn = false;
 }
 
 void SimulationWidget::_sample_histograms() {
@@ -95,6 +103,7 @@ void SimulationWidget::_sample_histograms() {
     } else {
         _append_all_particles_sample();
     }
+    _sample_energy();
 }
 
 void SimulationWidget::_draw_histograms() {
@@ -109,6 +118,7 @@ void SimulationWidget::_draw_histograms() {
     } else {
         _draw_all_particles_store();
     }
+    if (energy_view) _draw_energy_view();
     hist_panel->request_repaint();
 }
 
@@ -124,6 +134,7 @@ std::vector<double> SimulationWidget::_compute_pairwise_signed_fast(int max_pair
 
 void SimulationWidget::_reset_hist_data() {
     stores.clear();
+    energy_store.clear();
     _update_histograms();
 }
 

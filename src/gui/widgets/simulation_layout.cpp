@@ -195,6 +195,24 @@ void SimulationWidget::_build_ui() {
     edit_m = make_slider("m", 1000, QStringLiteral("1.0"), edit_m_label);
     add_slider_row("N", spin_N, spin_N_label, "sim.N.unit", "sim.N.help");
     add_slider_row("T", edit_T, edit_T_label, "sim.T.unit", "sim.T.help");
+    // Right under the T slider: the walls that can hold the set temperature, and the gas's
+    // own temperature, right-aligned under the set value so that the two read together.
+    auto* thermo_row = new QHBoxLayout();
+    thermo_row->setContentsMargins(2, 0, 2, 0);
+    thermo_row->setSpacing(4);
+    check_thermostat = new WinCheckBox(settings_panel);
+    check_thermostat->setObjectName(QStringLiteral("check_thermostat"));
+    check_thermostat->setStyleSheet(QStringLiteral("font-size:16pt; color:#2c2c2c;"));
+    lbl_T_live = new QLabel(settings_panel);
+    lbl_T_live->setObjectName(QStringLiteral("lbl_T_live"));
+    lbl_T_live->setStyleSheet(QStringLiteral("font-size:14.5pt; color:#a04000;"));
+    lbl_T_live->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    thermo_row->addWidget(check_thermostat);
+    thermo_row->addStretch(1);
+    thermo_row->addWidget(lbl_T_live);
+    panel->addLayout(thermo_row);
+    connect(check_thermostat, &QCheckBox::stateChanged, this,
+            [this](int) { _on_thermostat_changed(); });
     add_slider_row("m", edit_m, edit_m_label, "sim.m.unit", "sim.m.help");
 
     check_collisions = new WinCheckBox(settings_panel);
@@ -239,9 +257,11 @@ void SimulationWidget::_build_ui() {
     hist_panel = new HistogramPanel();
     hist_title = hist_panel->hist_title;
     btn_switch_display_mode = hist_panel->btn_switch_display_mode;
+    btn_energy_view = hist_panel->btn_energy_view;
     canvas_hist = hist_panel->canvas_hist;
     connect(btn_switch_display_mode, &QPushButton::clicked, this,
             [this] { _switch_display_mode(); });
+    connect(btn_energy_view, &QPushButton::clicked, this, [this] { _toggle_energy_view(); });
 
     spin_bins = new QSpinBox(settings_panel);
     spin_bins->setRange(5, 100);
@@ -383,6 +403,9 @@ void SimulationWidget::update_language(Lang lang) {
                                      : text_or("sim.btn.select_particles", "Выбор частиц"));
     for (const char* k : {"N", "R", "T", "m"}) set_row(k);
     check_collisions->setText(text("sim.collisions"));
+    check_thermostat->setText(text("sim.thermostat"));
+    lbl_T_live->setText(text("sim.T_live").arg(T_kin, 0, 'f', 2));
+    btn_energy_view->setText(text("sim.energy.button"));
     set_lbl(QStringLiteral("lbl_pot"), "sim.pot");
     set_lbl(QStringLiteral("help_pot"), "sim.pot.help");
     for (const char* k : {"eps", "sigma", "De", "a", "r0"}) set_row(k);

@@ -1,0 +1,225 @@
+#include "gui/widgets/energy_view.h"
+
+#include <qcustomplot.h>
+
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "gui/widgets/plot_style.h"
+#include "gui/widgets/sim_scene.h"
+#include "stats/density_histogram.h"
+
+namespace statphys {
+
+namespace {
+
+QCPAxis* xaxis(QCPAxisRect* r) {
+    return r->axis(QCPAxis::atBottom);
+}
+QCPAxis* yaxis(QCPAxisRect* r) {
+    return r->axis(QCPAxis::atLeft);
+}
+
+QString text(Lang lang, const char* key) {
+    return QString::fromUtf8(statphys::tr(lang, key));
+}
+
+// Points along Maxwell's law from 0 to `top`.
+void fill_maxwell(QCPGraph* g, double temp, double mass, double top) {
+    // Smooth at any size the column takes; each point more is a longer stroke to rasterise.
+    constexpr int POINTS = 64;
+    QVector<double> v(POINTS + 1), p(POINTS + 1);
+    for (int k = 0; k <= POINTS; ++k) {
+        v[k] = top * k / POINTS;
+        p[k] = maxwell_speed_pdf_2d(v[k], temp, mass);
+    }
+    g->setData(v, p, true);
+}
+
+}  // namespace
+
+EnergyView::EnergyView(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    canvas_energy = new QCustomPlot(this);
+    canvas_energy->setMinimumSize(400, 600);
+    canvas_energy->setBackground(QBrush(Qt::white));
+    apply_plot_locale(canvas_energy);
+    // Nothing is drawn on the overlay layer, so it needs no buffer of its own to blend.
+    canvas_energy->layer("overlay")->setMode(QCPLayer::lmLogical);
+    canvas_energy->plotLayout()->clear();
+
+    QColor grid(176, 176, 176);
+    grid.setAlphaF(0.3f);
+    QPen grid_pen(grid, points_to_px(0.8), Qt::DashLine);
+    grid_pen.setCosmetic(true);
+    auto make_axes = [&]() {
+        auto* r = new QCPAxisRect(canvas_energy);
+        r->setBackground(QBrush(QColor("#f9f9f9")));
+        for (QCPAxis* a : {xaxis(r), yaxis(r)}) {
+            a->setLabelFont(plot_font(13));
+            a->setTickLabelFont(plot_font(11));
+            a->setSubTicks(false);
+            a->setTickLengthIn(0);
+            a->setTickLengthOut(4);
+            a->grid()->setPen(grid_pen);
+            a->grid()->setZeroLinePen(grid_pen);
+        }
+        return r;
+    };
+    auto make_title = [&]() {
+        auto* t = new QCPTextElement(canvas_energy);
+        t->setFont(plot_font(14, true));
+        return t;
+    };
+    title_speeds = make_title();
+    ax_speeds = make_axes();
+    title_temperature = make_title();
+    ax_temperature = make_axes();
+    canvas_energy->plotLayout()->addElement(0, 0, title_speeds);
+    canvas_energy->plotLayout()->addElement(1, 0, ax_speeds);
+    canvas_energy->plotLayout()->addElement(2, 0, title_temperature);
+    canvas_energy->plotLayout()->addElement(3, 0, ax_temperature);
+    canvas_energy->plotLayout()->setRowSpacing(2);
+    xaxis(ax_speeds)->setLabel(QStringLiteral("v"));
+    yaxis(ax_speeds)->setLabel(QStringLiteral("p(v)"));
+    xaxis(ax_temperature)->setLabel(QStringLiteral("t"));
+    yaxis(ax_temperature)->setLabel(QStringLiteral("T"));
+
+    bars_speeds = new QCPBars(xaxis(ax_speeds), yaxis(ax_speeds));
+    // Opaque: a translucent fill of tall bars is what the raster engine splits across its
+    // threads, and on a busy machine their wake-ups cost more than the fill.
+    bars_speeds->setBrush(QColor("#b9aedb"));
+    bars_speeds->setPen(Qt::NoPen);
+    bars_speeds->setAntialiased(false);
+    bars_speeds->setAntialiasedFill(false);
+    bars_speeds->setWidthType(QCPBars::wtPlotCoords);
+    bars_speeds->setSelectable(QCP::stNone);
+
+    curve_maxwell = new QCPGraph(xaxis(ax_speeds), yaxis(ax_speeds));
+    curve_maxwell->setPen(QPen(QColor("#c0392b"), points_to_px(2.0)));
+    curve_maxwell->setSelectable(QCP::stNone);
+    curve_maxwell_walls = new QCPGraph(xaxis(ax_speeds), yaxis(ax_speeds));
+    curve_maxwell_walls->setPen(QPen(QColor("#2c3e50"), points_to_px(1.5), Qt::DashLine));
+    curve_maxwell_walls->setSelectable(QCP::stNone);
+
+    legend_speeds = new QCPLegend();
+    ax_speeds->insetLayout()->addElement(legend_speeds, Qt::AlignTop | Qt::AlignRight);
+    legend_speeds->setLayer(QStringLiteral("legend"));
+    legend_speeds->setFont(plot_font(10));
+    legend_speeds->setBorderPen(QPen(QColor(204, 204, 204)));
+
+    graph_T = new QCPGraph(xaxis(ax_temperature), yaxis(ax_temperature));
+    graph_T->setPen(QPen(QColor("#215a93"), points_to_px(1.0)));
+    // Square points: five minutes of round ones are hundreds of curved outlines per paint.
+    graph_T->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(QColor("#215a93")),
+                                             QBrush(QColor("#215a93")), 3));
+    graph_T->setSelectable(QCP::stNone);
+    curve_haff = new QCPGraph(xaxis(ax_temperature), yaxis(ax_temperature));
+    curve_haff->setPen(QPen(QColor("#e67e22"), points_to_px(2.0)));
+    curve_haff->setSelectable(QCP::stNone);
+
+    fit_status = new QCPItemText(canvas_energy);
+    fit_status->setSelectable(false);
+    fit_status->setClipAxisRect(ax_temperature);
+    fit_status->position->setAxisRect(ax_temperature);
+    fit_status->position->setType(QCPItemPosition::ptAxisRectRatio);
+    fit_status->position->setCoords(0.98, 0.04);
+    fit_status->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
+    fit_status->setTextAlignment(Qt::AlignRight);
+    fit_status->setFont(plot_font(11));
+    fit_status->setPadding(QMargins(4, 2, 4, 2));
+    fit_status->setBrush(QBrush(QColor(255, 255, 255, 220)));
+
+    layout->addWidget(canvas_energy, 1);
+}
+
+void EnergyView::draw(const EnergyViewData& d, Lang lang) {
+    title_speeds->setText(text(lang, "sim.energy.speeds"));
+    title_temperature->setText(text(lang, "sim.energy.temperature"));
+    const QString maxwell = text(lang, "sim.energy.maxwell");
+
+    // Speeds: the density histogram, and Maxwell's law over the same range and beyond the
+    // fastest particle, to where the law has all but vanished.
+    double v_top = 0.0, p_top = 0.0;
+    if (!d.speeds.empty()) {
+        const DensityHistogram h = density_histogram(d.speeds, d.bins);
+        const int n = static_cast<int>(h.heights.size());
+        QVector<double> keys(n), heights(n);
+        for (int k = 0; k < n; ++k) {
+            keys[k] = h.center(static_cast<std::size_t>(k));
+            heights[k] = h.heights[static_cast<std::size_t>(k)];
+            p_top = std::max(p_top, heights[k]);
+        }
+        bars_speeds->setWidth(h.width);
+        bars_speeds->setData(keys, heights, true);
+        v_top = h.lo + h.width * n;
+    } else {
+        bars_speeds->data()->clear();
+    }
+    legend_speeds->clearItems();
+    const double mass = std::max(d.mass, 1e-12);
+    auto curve = [&](QCPGraph* g, double temp) {
+        const double scale = std::sqrt(std::max(temp, 0.0) / mass);
+        const double top = std::max(v_top, 4.0 * scale);
+        v_top = std::max(v_top, top);
+        fill_maxwell(g, temp, mass, top);
+        // The peak, at v = √(T/m), is (1/√(T/m)) e^(−1/2).
+        if (scale > 0.0) p_top = std::max(p_top, std::exp(-0.5) / scale);
+        g->setName(maxwell.arg(temp, 0, 'f', 2));
+        g->setVisible(true);
+        g->addToLegend(legend_speeds);
+    };
+    curve(curve_maxwell, d.T_kin);
+    if (d.T_walls) {
+        curve(curve_maxwell_walls, *d.T_walls);
+    } else {
+        curve_maxwell_walls->data()->clear();
+        curve_maxwell_walls->setVisible(false);
+    }
+    xaxis(ax_speeds)->setRange(0.0, v_top > 0.0 ? v_top * 1.02 : 1.0);
+    yaxis(ax_speeds)->setRange(0.0, p_top > 0.0 ? p_top * 1.08 : 1.0);
+
+    // T_kin over time, and Haff's law over the points it was fitted to.
+    QVector<double> t(d.times.begin(), d.times.end());
+    QVector<double> T(d.temperatures.begin(), d.temperatures.end());
+    graph_T->setData(t, T, true);
+    double T_top = 0.0;
+    for (double v : d.temperatures) T_top = std::max(T_top, v);
+    if (d.fit.fitted()) {
+        constexpr int POINTS = 64;
+        QVector<double> ft(POINTS + 1), fT(POINTS + 1);
+        for (int k = 0; k <= POINTS; ++k) {
+            ft[k] = d.fit.t0 + (d.fit_end - d.fit.t0) * k / POINTS;
+            fT[k] = d.fit.at(ft[k]);
+        }
+        curve_haff->setData(ft, fT, true);
+        curve_haff->setVisible(true);
+        T_top = std::max(T_top, d.fit.T0);
+        fit_status->setText(text(lang, "sim.energy.haff").arg(d.fit.tau, 0, 'f', 1));
+        fit_status->setColor(QColor("#a04000"));
+    } else {
+        curve_haff->data()->clear();
+        curve_haff->setVisible(false);
+        fit_status->setText(text(lang, d.fit.status == HaffFit::Status::too_few_points
+                                           ? "sim.energy.fit.few"
+                                           : "sim.energy.fit.not_cooling"));
+        fit_status->setColor(QColor("#555555"));
+    }
+    if (d.times.empty()) {
+        xaxis(ax_temperature)->setRange(0.0, 1.0);
+    } else {
+        const double lo = d.times.front(), hi = d.times.back();
+        const double span = hi - lo > 0.0 ? hi - lo : 1.0;
+        xaxis(ax_temperature)->setRange(lo - 0.02 * span, hi + 0.02 * span);
+    }
+    // Headroom above the highest point for the fit's line of text.
+    yaxis(ax_temperature)->setRange(0.0, T_top > 0.0 ? T_top * 1.25 : 1.0);
+}
+
+void EnergyView::request_repaint() {
+    canvas_energy->replot(QCustomPlot::rpQueuedReplot);
+}
+
+}  // namespace statphys

@@ -1,0 +1,223 @@
+// The kinetic temperature, Maxwell's law of speeds in the plane, Haff's cooling fit and the
+// store of speeds and temperatures over simulated time.
+#include "stats/energy_stats.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "test_support.h"
+
+using namespace statphys;
+using statphys::test::rows;
+
+namespace {
+
+// ---------------------------------------------------------------- T_kin
+
+struct TkinCase {
+    const char* what;
+    ParticleArray vel;
+    double mass;
+    double expected;
+};
+
+class KineticTemperature : public ::testing::TestWithParam<TkinCase> {};
+
+TEST_P(KineticTemperature, MeanKineticEnergyPerParticle) {
+    const TkinCase& c = GetParam();
+    const double t = kinetic_temperature(c.vel, c.mass);
+    EXPECT_FALSE(std::isnan(t));
+    EXPECT_DOUBLE_EQ(t, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KineticTemperature,
+    ::testing::Values(TkinCase{"no particles", ParticleArray(0, 2), 1.0, 0.0},
+                      TkinCase{"frozen gas", ParticleArray::Zero(5, 2), 1.0, 0.0},
+                      TkinCase{"frozen gas, tiny mass", ParticleArray::Zero(3, 2), 1e-12, 0.0},
+                      // m⟨|v|²⟩/2 = 2·(25 + 0)/2/2
+                      TkinCase{"one moving, one still, m 2", rows({{3.0, 4.0}, {0.0, 0.0}}), 2.0,
+                               12.5},
+                      TkinCase{"both components count", rows({{1.0, 1.0}}), 1.0, 1.0}),
+    statphys::test::NamedByWhat{});
+
+// Seeding draws each component with variance T/m, so T_kin of a large seeded sample is T.
+TEST(KineticTemperature, GaussianVelocitiesReadTheirTemperature) {
+    std::mt19937_64 rng(3);
+    const double temp = 5.0, mass = 2.0;
+    std::normal_distribution<double> g(0.0, std::sqrt(temp / mass));
+    ParticleArray v(200000, 2);
+    for (Eigen::Index i = 0; i < v.rows(); ++i) v(i, 0) = g(rng), v(i, 1) = g(rng);
+    EXPECT_NEAR(kinetic_temperature(v, mass), temp, 0.01 * temp);
+}
+
+// ---------------------------------------------------------------- Maxwell in the plane
+
+TEST(Maxwell2D, DensityIsNormalisedWithTheRightMeanAndMatchesItsIntegral) {
+    for (double temp : {0.1, 5.0, 50.0}) {
+        for (double mass : {0.001, 1.0, 10.0}) {
+            const double scale = std::sqrt(temp / mass);
+            const double dv = scale * 1e-4;
+            double area = 0.0, mean = 0.0;
+            for (double v = 0.5 * dv; v < 12.0 * scale; v += dv) {
+                const double p = maxwell_speed_pdf_2d(v, temp, mass);
+                area += p * dv;
+                mean += v * p * dv;
+                if (std::abs(v - 1.5 * scale) < 0.5 * dv) {
+                    EXPECT_NEAR(area, maxwell_speed_cdf_2d(v + 0.5 * dv, temp, mass), 1e-6);
+                }
+            }
+            EXPECT_NEAR(area, 1.0, 1e-6) << temp << " " << mass;
+            EXPECT_NEAR(mean, std::sqrt(std::numbers::pi * temp / (2.0 * mass)), 1e-5 * scale);
+        }
+    }
+}
+
+TEST(Maxwell2D, ZeroTemperatureHasNoNaN) {
+    EXPECT_EQ(maxwell_speed_pdf_2d(1.0, 0.0, 1.0), 0.0);
+    EXPECT_EQ(maxwell_speed_pdf_2d(0.0, 0.0, 1.0), 0.0);
+    EXPECT_EQ(maxwell_speed_cdf_2d(1.0, 0.0, 1.0), 1.0);
+    EXPECT_EQ(maxwell_speed_cdf_2d(0.0, 0.0, 1.0), 1.0);
+    EXPECT_EQ(maxwell_speed_cdf_2d(0.0, 5.0, 1.0), 0.0);
+}
+
+// ---------------------------------------------------------------- Haff's law
+
+struct HaffCase {
+    const char* what;
+    double T0, tau;
+    int points;
+    double span;
+    double noise;  // relative, Gaussian
+    double t_start;
+};
+
+class HaffRecovers : public ::testing::TestWithParam<HaffCase> {};
+
+TEST_P(HaffRecovers, TauWithinTwoPercent) {
+    const HaffCase& c = GetParam();
+    std::mt19937_64 rng(17);
+    std::normal_distribution<double> g(0.0, c.noise);
+    std::vector<double> t, T;
+    for (int i = 0; i < c.points; ++i) {
+        const double ti = c.t_start + c.span * i / (c.points - 1);
+        const double s = 1.0 + (ti - c.t_start) / c.tau;
+        t.push_back(ti);
+        T.push_back(c.T0 / (s * s) * (1.0 + g(rng)));
+    }
+    const HaffFit fit = fit_haff(t, T);
+    ASSERT_TRUE(fit.fitted());
+    EXPECT_NEAR(fit.tau, c.tau, 0.02 * c.tau);
+    EXPECT_NEAR(fit.T0, c.T0, 0.02 * c.T0);
+    EXPECT_DOUBLE_EQ(fit.t0, c.t_start);
+    EXPECT_NEAR(fit.at(c.t_start), fit.T0, 1e-12 * fit.T0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Synthetic, HaffRecovers,
+    ::testing::Values(
+        // The page's default gas: 5.5 → 0.34 in a minute of refreshes (about 360 time units).
+        HaffCase{"default gas, one minute", 5.5, 120.0, 60, 360.0, 0.0, 0.0},
+        HaffCase{"default gas, 1 % noise", 5.5, 120.0, 60, 360.0, 0.01, 0.0},
+        HaffCase{"exactly ten points", 20.0, 10.0, 10, 30.0, 0.0, 0.0},
+        HaffCase{"slow cooling, late start", 1.0, 5000.0, 300, 2000.0, 0.01, 1234.5},
+        HaffCase{"fast cooling, dense points", 50.0, 3.0, 300, 60.0, 0.01, 0.0}),
+    statphys::test::NamedByWhat{});
+
+std::vector<double> ramp(int n, double from, double step) {
+    std::vector<double> out;
+    for (int i = 0; i < n; ++i) out.push_back(from + step * i);
+    return out;
+}
+
+TEST(HaffFit, SkippedBelowTenPoints) {
+    auto t = ramp(9, 0.0, 6.0);
+    std::vector<double> T;
+    for (double ti : t) T.push_back(5.0 / ((1 + ti / 50.0) * (1 + ti / 50.0)));
+    EXPECT_EQ(fit_haff(t, T).status, HaffFit::Status::too_few_points);
+    EXPECT_EQ(fit_haff({}, {}).status, HaffFit::Status::too_few_points);
+    t.push_back(54.0);
+    T.push_back(5.0 / ((1 + 54.0 / 50.0) * (1 + 54.0 / 50.0)));
+    EXPECT_EQ(fit_haff(t, T).status, HaffFit::Status::fitted);
+}
+
+struct LevelCase {
+    const char* what;
+    std::vector<double> t, T;
+};
+
+class HaffNotCooling : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(HaffNotCooling, IsNotFitted) {
+    const LevelCase& c = GetParam();
+    const HaffFit fit = fit_haff(c.t, c.T);
+    EXPECT_EQ(fit.status, HaffFit::Status::not_cooling);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HaffNotCooling,
+    ::testing::Values(LevelCase{"level", ramp(20, 0.0, 6.0), std::vector<double>(20, 5.0)},
+                      LevelCase{"warming", ramp(20, 0.0, 6.0), ramp(20, 1.0, 0.2)},
+                      LevelCase{"paused, one instant", std::vector<double>(20, 42.0),
+                                ramp(20, 5.0, -0.1)},
+                      LevelCase{"frozen", ramp(20, 0.0, 6.0), std::vector<double>(20, 0.0)}),
+    statphys::test::NamedByWhat{});
+
+// ---------------------------------------------------------------- the store
+
+TEST(EnergyStore, TimeFollowsTheStepsAcrossSystems) {
+    EnergyStore store(1000, 300);
+    const ParticleArray v = rows({{1.0, 0.0}, {0.0, 2.0}});
+    store.sample(v, 1.0, 60, 0.1);
+    store.sample(v, 1.0, 120, 0.1);
+    store.new_system();
+    store.sample(v, 1.0, 30, 0.1);  // 30 steps of the new system
+    ASSERT_EQ(store.times().size(), 3u);
+    EXPECT_NEAR(store.times()[0], 6.0, 1e-12);
+    EXPECT_NEAR(store.times()[1], 12.0, 1e-12);
+    EXPECT_NEAR(store.times()[2], 15.0, 1e-12);
+    EXPECT_DOUBLE_EQ(store.temperatures()[0], 1.25);
+    EXPECT_EQ(store.speeds().size(), 6u);
+    EXPECT_DOUBLE_EQ(store.speeds().values()[1], 2.0);
+}
+
+TEST(EnergyStore, PausedSamplesReplaceTheLastPointWithinASegment) {
+    EnergyStore store(1000, 300);
+    store.sample(rows({{1.0, 0.0}}), 1.0, 10, 0.1);
+    store.sample(rows({{2.0, 0.0}}), 1.0, 10, 0.1);
+    ASSERT_EQ(store.times().size(), 1u);
+    EXPECT_DOUBLE_EQ(store.temperatures()[0], 2.0);
+    EXPECT_EQ(store.speeds().size(), 2u) << "speeds accumulate like the other histograms";
+    // A new temperature set while paused: the old point closes the old segment.
+    store.mark_segment();
+    store.sample(rows({{3.0, 0.0}}), 1.0, 10, 0.1);
+    ASSERT_EQ(store.times().size(), 2u);
+    ASSERT_EQ(store.segment_temperatures().size(), 1u);
+    EXPECT_DOUBLE_EQ(store.segment_temperatures()[0], 4.5);
+}
+
+TEST(EnergyStore, SegmentSurvivesTheCapAndClearingEmptiesAll) {
+    EnergyStore store(50, 5);
+    const ParticleArray v = rows({{1.0, 1.0}});
+    for (int k = 1; k <= 4; ++k) store.sample(v, 1.0, k, 1.0);
+    store.mark_segment();
+    for (int k = 5; k <= 7; ++k) store.sample(v, 1.0, k, 1.0);
+    ASSERT_EQ(store.times().size(), 5u);
+    EXPECT_DOUBLE_EQ(store.times().front(), 3.0);
+    ASSERT_EQ(store.segment_times().size(), 3u);
+    EXPECT_DOUBLE_EQ(store.segment_times().front(), 5.0);
+    for (int k = 8; k <= 12; ++k) store.sample(v, 1.0, k, 1.0);
+    EXPECT_EQ(store.segment_times().size(), 5u) << "all kept points are past the mark";
+    store.clear();
+    EXPECT_TRUE(store.times().empty());
+    EXPECT_TRUE(store.segment_times().empty());
+    EXPECT_TRUE(store.speeds().empty());
+    store.sample(v, 1.0, 13, 1.0);
+    EXPECT_DOUBLE_EQ(store.times()[0], 1.0) << "time counts again from the clearing";
+}
+
+}  // namespace
