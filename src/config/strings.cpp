@@ -4,9 +4,12 @@ namespace statphys {
 
 std::string_view lang_code(Lang lang) {
     switch (lang) {
-        case Lang::RU: return "ru";
-        case Lang::EN: return "en";
-        case Lang::CN: return "cn";
+        case Lang::RU:
+            return "ru";
+        case Lang::EN:
+            return "en";
+        case Lang::CN:
+            return "cn";
     }
     return "ru";
 }
@@ -89,6 +92,12 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"authors.name2", "Разработчик физической модели"},
          {"boss", "Научный руководитель: преподаватель курса статистической физики"},
          {"authors.back", "Вернуться"},
+         // Classroom screens: the drawing hint and the keys named in tooltips
+         {"sim.draw.hint", "Левый щелчок — вершина, правый — замкнуть, Esc — отмена"},
+         {"sim.key.run", "Пуск и пауза: клавиша Пробел"},
+         {"sim.key.draw", "Нарисовать свой сосуд; Esc — отмена"},
+         {"sim.key.select", "Выбрать до двух частиц щелчком; Esc — отменить выбор"},
+         {"sim.key.settings", "Показать или скрыть настройки; F11 — полноэкранный режим"},
      }},
     {"en",
      {
@@ -166,6 +175,12 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"authors.name2", "Physics model developer"},
          {"boss", "Scientific supervisor: lecturer of the statistical physics course"},
          {"authors.back", "Back"},
+         // Classroom screens: the drawing hint and the keys named in tooltips
+         {"sim.draw.hint", "Left click: add a vertex · right click: close · Esc: cancel"},
+         {"sim.key.run", "Start and pause: Space key"},
+         {"sim.key.draw", "Draw a vessel of your own; Esc cancels"},
+         {"sim.key.select", "Pick up to two particles by clicking; Esc cancels the selection"},
+         {"sim.key.settings", "Show or hide the settings; F11 toggles full screen"},
      }},
     {"cn",
      {
@@ -243,6 +258,12 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"authors.name2", "物理模型开发者"},
          {"boss", "科学指导：统计物理课程讲师"},
          {"authors.back", "返回"},
+         // Classroom screens: the drawing hint and the keys named in tooltips
+         {"sim.draw.hint", "左键：添加顶点 · 右键：闭合 · Esc：取消"},
+         {"sim.key.run", "开始/暂停：空格键"},
+         {"sim.key.draw", "绘制自定义容器；Esc 取消"},
+         {"sim.key.select", "单击选择最多两个粒子；Esc 取消选择"},
+         {"sim.key.settings", "显示或隐藏设置；F11 切换全屏"},
      }},
 };
 
