@@ -1,6 +1,6 @@
-#!/ usr / bin / env bash
-#Installs every Debian package that building, running and testing the program needs.
-#Safe to run again : packages already present are left alone.
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing the program needs.
+# Safe to run again: packages already present are left alone.
 set -euo pipefail
 
 PACKAGES=(
@@ -14,16 +14,19 @@ PACKAGES=(
 )
 
 missing=()
-for p in "${PACKAGES[@]}";
-do
-    if
-        !dpkg - query - W - f = '${Status}' "$p" 2 > / dev / null | grep - q "install ok installed";
-then missing += ("$p")fi done
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
 
-    if[$ { #missing[@] } - eq 0];
-then echo "install-deps: all packages present" exit 0 fi
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all packages present"
+  exit 0
+fi
 
-    SUDO = "" if["$(id -u)" - ne 0];
-then SUDO = "sudo";
-fi echo "install-deps: installing ${missing[*]}" $SUDO apt - get update DEBIAN_FRONTEND =
-    noninteractive $SUDO apt - get install - y-- no - install - recommends "${missing[@]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "install-deps: installing ${missing[*]}"
+$SUDO apt-get update
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
