@@ -4,12 +4,9 @@ namespace statphys {
 
 std::string_view lang_code(Lang lang) {
     switch (lang) {
-        case Lang::RU:
-            return "ru";
-        case Lang::EN:
-            return "en";
-        case Lang::CN:
-            return "cn";
+        case Lang::RU: return "ru";
+        case Lang::EN: return "en";
+        case Lang::CN: return "cn";
     }
     return "ru";
 }
