@@ -58,7 +58,8 @@ class TestPageFeedback : public QObject {
         QCOMPARE(page->canvas_anim->cursor().shape(), Qt::CrossCursor);
         QVERIFY(page->draw_hint->isVisible());
         QCOMPARE(page->draw_hint->text(), text_of(lang, "sim.draw.hint"));
-        QVERIFY(page->canvas_anim->rect().contains(page->draw_hint->geometry()));
+        QVERIFY(page->draw_hint->heightForWidth(page->draw_hint->width()) <=
+                page->draw_hint->height());
 
         const QCPCurve* old = page->vessel_artist();
         QVERIFY(old != nullptr);
@@ -75,7 +76,7 @@ class TestPageFeedback : public QObject {
         QVERIFY(ghost != nullptr);
         QVERIFY(ghost != page->vessel_artist());
         QCOMPARE(ghost->data()->size(), old_x.size());
-        QVERIFY(ghost->pen().color().alpha() < 255);
+        QVERIFY(ghost->pen().color().lightness() > QColor("#444").lightness());
         QVERIFY(page->system->vessel.poly.has_value());
 
         sim.click_scene(0.0, 50.0);

@@ -198,8 +198,10 @@ SimScene::SimScene(QWidget* parent)
     outline_pen_ =
         QPen(QColor("#444"), points_to_px(2.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     preview_pen_ = QPen(QColor("#888"), points_to_px(1.5), Qt::DashLine);
+    // Dimmed by a light opaque grey, not by transparency: a translucent wide line is blended
+    // on every frame and made the scene several times dearer to paint while drawing.
     ghost_pen_ = outline_pen_;
-    ghost_pen_.setColor(QColor(0x44, 0x44, 0x44, 80));
+    ghost_pen_.setColor(QColor(0xc4, 0xc4, 0xc4));
     QColor pair_color(Qt::red);
     pair_color.setAlphaF(0.5f);
     pair_pen_ = QPen(pair_color, points_to_px(2.0), Qt::DashLine);

@@ -130,7 +130,7 @@ class SimulationWidget : public QWidget {
     // Back in the top bar, shown while the settings column (with its own Back) is hidden.
     QPushButton* btn_back_top = nullptr;
     QWidget* anim_column = nullptr;
-    QLabel* draw_hint = nullptr;  // over the scene while a polygon is being drawn
+    QLabel* draw_hint = nullptr;  // above the scene while a polygon is being drawn
     double font_scale = 1.0;      // of the page's type, 1 as built
     SimScene* canvas_anim = nullptr;
     HistogramPanel* hist_panel = nullptr;
@@ -192,12 +192,10 @@ class SimulationWidget : public QWidget {
     void _apply_font_scale(double scale);
     QSize _minimum_page_size() const;
     void _fix_top_bar_widths();
-    void _place_draw_hint();
     void _update_draw_feedback();
     void _install_keys();
     // Esc: abandons drawing, else ends particle selection.
     void _on_escape();
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // The settings as the controls show them.

@@ -311,18 +311,19 @@ void SimulationWidget::_build_ui() {
     canvas_anim = new SimScene(anim_column);
     connect(canvas_anim, &SimScene::pressed, this,
             [this](const SceneClick& click) { _on_mouse(click); });
-    anim_layout->addWidget(canvas_anim, 1);
-    // The drawing hint lies over the bottom of the scene: shown only while drawing, it takes
-    // no room from the scene.
-    draw_hint = new QLabel(canvas_anim);
+    // The drawing hint: one line between the top bar and the scene, shown only while
+    // drawing. Beside the scene, not over it: a label over the canvas would be painted again
+    // with every frame of the animation.
+    draw_hint = new QLabel(anim_column);
     draw_hint->setObjectName(QStringLiteral("draw_hint"));
     draw_hint->setWordWrap(true);
     draw_hint->setAlignment(Qt::AlignCenter);
-    draw_hint->setStyleSheet(
-        QStringLiteral("font-size:12pt; color:#1a1a1a; background:rgba(255,255,255,230); "
-                       "border:1px solid #bbb; border-radius:4px; padding:2px 8px;"));
+    draw_hint->setStyleSheet(QStringLiteral(
+        "font-size:12pt; color:#1a1a1a; background:#fff8d6; border:1px solid #e0c860; "
+        "border-radius:4px; padding:2px 8px;"));
     draw_hint->hide();
-    canvas_anim->installEventFilter(this);
+    anim_layout->addWidget(draw_hint);
+    anim_layout->addWidget(canvas_anim, 1);
 
     splitter->addWidget(scroll_settings);
     splitter->addWidget(anim_column);
@@ -387,7 +388,6 @@ void SimulationWidget::update_language(Lang lang) {
     btn_particle_select->setToolTip(text("sim.key.select"));
     btn_toggle_settings_small->setToolTip(text("sim.key.settings"));
     draw_hint->setText(text("sim.draw.hint"));
-    _place_draw_hint();
 
     canvas_anim->set_title(text("sim.anim.title"));
     canvas_anim->request_repaint();

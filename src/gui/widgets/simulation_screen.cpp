@@ -1,6 +1,6 @@
 // The simulation page on classroom screens: its columns, type and canvases sized from the free
 // area of the screen, the top bar's buttons at widths that no text change moves, the drawing
-// hint over the scene, and the page's keys (Space, Esc).
+// hint above the scene, and the page's keys (Space, Esc).
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -164,15 +164,6 @@ void SimulationWidget::fit_to_screen(QSize available) {
     }
 }
 
-void SimulationWidget::_place_draw_hint() {
-    if (draw_hint == nullptr) return;
-    const int room = std::max(1, canvas_anim->width() - 16);
-    draw_hint->setFixedWidth(std::min(room, draw_hint->sizeHint().width()));
-    draw_hint->setFixedHeight(draw_hint->heightForWidth(draw_hint->width()));
-    draw_hint->move((canvas_anim->width() - draw_hint->width()) / 2,
-                    canvas_anim->height() - draw_hint->height() - 8);
-}
-
 void SimulationWidget::_update_draw_feedback() {
     if (draw_mode) {
         canvas_anim->setCursor(Qt::CrossCursor);
@@ -180,15 +171,6 @@ void SimulationWidget::_update_draw_feedback() {
         canvas_anim->unsetCursor();
     }
     draw_hint->setVisible(draw_mode);
-    if (draw_mode) {
-        _place_draw_hint();
-        draw_hint->raise();
-    }
-}
-
-bool SimulationWidget::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == canvas_anim && event->type() == QEvent::Resize) _place_draw_hint();
-    return QWidget::eventFilter(watched, event);
 }
 
 void SimulationWidget::_install_keys() {
