@@ -3,6 +3,7 @@
 // and reads the process's CPU time, so that ticks per second and CPU use of one core come out.
 //
 //   live_ticks [seconds=10] [--prefill] [--speed K] [--pot I] [--vessel V] [--poly-vertices M]
+//              [--state NAME]
 //
 // --prefill fills every histogram buffer to its cap first, the state a run reaches after a
 // while, so each once-a-second refresh bins the largest stores. --speed picks ×1, ×10 or ×100
@@ -10,6 +11,13 @@
 // the vessel by list position (0 rectangle, 1 circle, 2 polygon); --poly-vertices puts the
 // particles into a drawn polygon of M vertices on a circle of radius 100, the slow case whose
 // walls cost a test per vertex and particle on every step.
+// --state sets the page up as a user would have left it before the measured window:
+//   plain      nothing more (the default)
+//   select1    selection mode on, one particle followed
+//   select2    selection mode on, two particles followed and joined by the pair line
+//   draw       polygon vessel, drawing in progress with four points of a preview
+//   mode1      the third histogram in projections
+//   mode2      the third histogram in signed distances
 #include <qcustomplot.h>
 #include <sys/resource.h>
 
@@ -25,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "gui/app_setup.h"
@@ -52,6 +61,32 @@ void prefill(statphys::SimulationWidget& page) {
     }
 }
 
+// Puts the page into the named state; false for a name it does not know.
+bool set_up_state(statphys::SimulationWidget& page, const std::string& state) {
+    if (state == "plain") return true;
+    if (state == "select1" || state == "select2") {
+        page._toggle_particle_selection();
+        page.selected_particles = state == "select1" ? std::vector<int>{0} : std::vector<int>{0, 1};
+        page._update_distance_display();
+        return true;
+    }
+    if (state == "draw") {
+        page.vessel_box->setCurrentIndex(2);  // the polygon, in every language
+        page._enter_draw_mode();
+        for (const QPointF p :
+             {QPointF(-80, -80), QPointF(80, -80), QPointF(90, 60), QPointF(-60, 80)}) {
+            page._on_mouse(statphys::SceneClick{1, p.x(), p.y(), true});
+        }
+        return true;
+    }
+    if (state == "mode1" || state == "mode2") {
+        page._switch_display_mode();
+        if (state == "mode2") page._switch_display_mode();
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +96,7 @@ int main(int argc, char** argv) {
     int pot = 0;
     int vessel = 0;
     int poly_vertices = 0;
+    std::string state = "plain";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--prefill") == 0) {
             fill = true;
@@ -72,6 +108,8 @@ int main(int argc, char** argv) {
             vessel = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--poly-vertices") == 0 && i + 1 < argc) {
             poly_vertices = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--state") == 0 && i + 1 < argc) {
+            state = argv[++i];
         } else {
             seconds = std::atof(argv[i]);
         }
@@ -107,6 +145,10 @@ int main(int argc, char** argv) {
     }
     page.box_speed->setCurrentIndex(speed_index);
     if (fill) prefill(page);
+    if (!set_up_state(page, state)) {
+        std::fprintf(stderr, "unknown state %s\n", state.c_str());
+        return 2;
+    }
 
     long ticks = 0;
     long scene_paints = 0;
@@ -127,11 +169,12 @@ int main(int argc, char** argv) {
         QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, [&] {
             const double elapsed = wall.nsecsElapsed() * 1e-9;
             const double cpu = cpu_seconds() - cpu0;
-            std::printf("platform %s, screen %dx%d, page %dx%d, N %d, buffers %zu/%zu%s\n",
-                        qPrintable(QGuiApplication::platformName()), page.screen()->size().width(),
-                        page.screen()->size().height(), page.width(), page.height(),
-                        page.system->n(), page.accumulated_x().size(),
-                        page.accumulated_distances().size(), fill ? " (prefilled)" : "");
+            std::printf(
+                "state %s, platform %s, screen %dx%d, page %dx%d, N %d, buffers %zu/%zu%s\n",
+                state.c_str(), qPrintable(QGuiApplication::platformName()),
+                page.screen()->size().width(), page.screen()->size().height(), page.width(),
+                page.height(), page.system->n(), page.accumulated_x().size(),
+                page.accumulated_distances().size(), fill ? " (prefilled)" : "");
             std::printf(
                 "window %.2f s: %ld ticks = %.1f ticks/s; scene paints %.1f/s; "
                 "histogram paints %.1f/s\n",

@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth imagemagick xdotool
   xdg-utils
   dpkg-dev file desktop-file-utils appstream lintian man-db
+  qt6-translations-l10n
 )
 
 missing=()

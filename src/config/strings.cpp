@@ -108,6 +108,12 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.energy.haff", "Закон Хаффа: τ = %1"},
          {"sim.energy.fit.few", "Меньше 10 точек: закон Хаффа ещё не подобран"},
          {"sim.energy.fit.not_cooling", "Газ не остывает: закон Хаффа не подбирается"},
+         // Classroom screens: the drawing hint and the keys named in tooltips
+         {"sim.draw.hint", "Левый щелчок — вершина, правый — замкнуть, Esc — отмена"},
+         {"sim.key.run", "Пуск и пауза: клавиша Пробел"},
+         {"sim.key.draw", "Нарисовать свой сосуд; Esc — отмена"},
+         {"sim.key.select", "Выбрать до двух частиц щелчком; Esc — отменить выбор"},
+         {"sim.key.settings", "Показать или скрыть настройки; F11 — полноэкранный режим"},
      }},
     {"en",
      {
@@ -204,6 +210,12 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.energy.haff", "Haff's law: τ = %1"},
          {"sim.energy.fit.few", "Fewer than 10 points: Haff's law not fitted yet"},
          {"sim.energy.fit.not_cooling", "The gas is not cooling: Haff's law is not fitted"},
+         // Classroom screens: the drawing hint and the keys named in tooltips
+         {"sim.draw.hint", "Left click: add a vertex · right click: close · Esc: cancel"},
+         {"sim.key.run", "Start and pause: Space key"},
+         {"sim.key.draw", "Draw a vessel of your own; Esc cancels"},
+         {"sim.key.select", "Pick up to two particles by clicking; Esc cancels the selection"},
+         {"sim.key.settings", "Show or hide the settings; F11 toggles full screen"},
      }},
     {"cn",
      {
@@ -300,6 +312,12 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.energy.haff", "哈夫定律: τ = %1"},
          {"sim.energy.fit.few", "少于10个点：尚未拟合哈夫定律"},
          {"sim.energy.fit.not_cooling", "气体没有冷却：不拟合哈夫定律"},
+         // Classroom screens: the drawing hint and the keys named in tooltips
+         {"sim.draw.hint", "左键：添加顶点 · 右键：闭合 · Esc：取消"},
+         {"sim.key.run", "开始/暂停：空格键"},
+         {"sim.key.draw", "绘制自定义容器；Esc 取消"},
+         {"sim.key.select", "单击选择最多两个粒子；Esc 取消选择"},
+         {"sim.key.settings", "显示或隐藏设置；F11 切换全屏"},
      }},
 };
 

@@ -1,11 +1,18 @@
 #include "gui/main_window.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTranslator>
+#include <QWindow>
 
 #include "gui/resources.h"
 #include "gui/ui_text.h"
@@ -110,7 +117,44 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(ui_text(lang, "app.title"));
     show_menu();
     apply_language();
+    fit_pages_to_screen();
     setWindowState(windowState() | Qt::WindowFullScreen);
+
+    auto* full_screen_key = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    full_screen_key->setContext(Qt::ApplicationShortcut);
+    connect(full_screen_key, &QShortcut::activated, this, [this] { toggle_full_screen(); });
+}
+
+bool MainWindow::event(QEvent* e) {
+    // The pages' sizes follow the screen: at the first show (the window may have been
+    // placed on a screen since it was built) and whenever it moves to another one.
+    if (e->type() == QEvent::Show) {
+        fit_pages_to_screen();
+        if (QWindow* handle = windowHandle()) {
+            connect(handle, &QWindow::screenChanged, this, &MainWindow::fit_pages_to_screen,
+                    Qt::UniqueConnection);
+        }
+    }
+    return QMainWindow::event(e);
+}
+
+void MainWindow::fit_pages_to_screen() {
+    QScreen* s = screen();
+    if (s == nullptr) return;
+    // A full-screen window has the whole screen; otherwise leave room for the desktop's
+    // panels.
+    const QSize available = s->availableGeometry().size();
+    menu->fit_to_screen(available);
+    sim->fit_to_screen(available);
+    authors->fit_to_screen(available);
+}
+
+void MainWindow::toggle_full_screen() {
+    if (isFullScreen()) {
+        setWindowState((windowState() & ~Qt::WindowFullScreen) | Qt::WindowMaximized);
+    } else {
+        setWindowState(windowState() | Qt::WindowFullScreen);
+    }
 }
 
 void MainWindow::show_menu() {
@@ -136,7 +180,26 @@ void MainWindow::toggle_language() {
     apply_language();
 }
 
+void MainWindow::_apply_toolkit_translation() {
+    if (toolkit_translator != nullptr) {
+        QCoreApplication::removeTranslator(toolkit_translator);
+        delete toolkit_translator;
+        toolkit_translator = nullptr;
+    }
+    const char* file = lang == Lang::RU ? "qtbase_ru" : lang == Lang::CN ? "qtbase_zh_CN" : nullptr;
+    if (file == nullptr) return;
+    auto* t = new QTranslator(this);
+    // Missing translation files leave the toolkit's English; nothing else depends on them.
+    if (t->load(QLatin1String(file), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(t);
+        toolkit_translator = t;
+    } else {
+        delete t;
+    }
+}
+
 void MainWindow::apply_language() {
+    _apply_toolkit_translation();
     setWindowTitle(ui_text(lang, "app.title"));
     menu->update_language(lang);
     sim->update_language(lang);

@@ -7,6 +7,7 @@
 #include "config/strings.h"
 
 class QStackedWidget;
+class QTranslator;
 
 namespace statphys {
 
@@ -32,6 +33,10 @@ class MainWindow : public QMainWindow {
     // command that is missing or cannot be started, and one that ends with a failure are
     // reported in a message box.
     void open_theory_pdf();
+    // F11: leaves full screen for a maximised window, or goes back to full screen.
+    void toggle_full_screen();
+    // Sizes every page for the free area of the screen the window is on.
+    void fit_pages_to_screen();
 
     // The only owner of the current language; pages ask for it through their get_lang_cb.
     Lang lang = Lang::RU;
@@ -39,8 +44,15 @@ class MainWindow : public QMainWindow {
     MainMenuWidget* menu = nullptr;
     SimulationWidget* sim = nullptr;
     AuthorsWidget* authors = nullptr;
+    // The toolkit's own texts (standard buttons of message boxes and dialogs) in the
+    // interface language; none is installed for English, the toolkit's own language.
+    QTranslator* toolkit_translator = nullptr;
+
+  protected:
+    bool event(QEvent* event) override;
 
   private:
+    void _apply_toolkit_translation();
     void _start_theory_viewer(const QString& path);
     void _report_theory_error(const QString& reason);
 };

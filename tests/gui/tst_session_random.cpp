@@ -301,7 +301,10 @@ class Session {
                 .arg(expected_items);
         for (QCPItemEllipse* c : circles)
             if (!p.canvas_anim->hasItem(c)) return "a circle of the list is not in the scene";
-        if (p.canvas_anim->plottableCount() != (p.vessel_artist() ? 1 : 0))
+        // The outline (or preview) and, while a preview stands in for it, the old outline
+        // dimmed.
+        if (p.canvas_anim->plottableCount() !=
+            (p.vessel_artist() ? 1 : 0) + (p.canvas_anim->ghost_outline() ? 1 : 0))
             return QString("scene holds %1 outlines").arg(p.canvas_anim->plottableCount());
 
         // Controls and the system agree, in every language.

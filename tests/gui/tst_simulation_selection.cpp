@@ -148,9 +148,10 @@ class TestSimulationSelection : public QObject {
         for (int i = 0; i < 3; ++i) {
             const long before = page->canvas_anim->repaint_requests();
             page->_last_hist_update = SimulationWidget::now_seconds();
+            page->_last_canvas_update = 0.0;
             page->_on_timer();
-            // While a line is shown, every tick repaints.
-            QVERIFY(page->canvas_anim->repaint_requests() > before);
+            // A tick that paints the circles paints the line with them, once.
+            QCOMPARE(page->canvas_anim->repaint_requests(), before + 1);
             const ParticleArray& pos = *page->system->pos;
             QCOMPARE(page->distance_line()->start->coords(), QPointF(pos(0, 0), pos(0, 1)));
             QCOMPARE(page->distance_line()->end->coords(), QPointF(pos(1, 0), pos(1, 1)));

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 
 #include "gui/resources.h"
@@ -28,6 +29,8 @@ QLabel* AuthorsWidget::_add_card(QHBoxLayout* row, int index, const QString& jpg
     auto* name = new QLabel(this);
     name->setStyleSheet(QStringLiteral("font-size:25pt; font-weight:600;"));
     name->setAlignment(Qt::AlignCenter);
+    // Two long captions side by side on a narrow screen break into lines, not into each other.
+    name->setWordWrap(true);
     card->addWidget(name);
 
     QPixmap photo = _load_sticker(jpg);
@@ -62,7 +65,9 @@ void AuthorsWidget::_build_ui() {
     boss_label = new QLabel(this);
     boss_label->setStyleSheet(QStringLiteral("font-size:22pt; font-weight:600;"));
     boss_label->setAlignment(Qt::AlignCenter);
-    root->addWidget(boss_label, 0, Qt::AlignHCenter);
+    boss_label->setWordWrap(true);
+    // Full width with the text centred: a wrapped line needs the room to break in.
+    root->addWidget(boss_label);
     root->addSpacing(12);
 
     back_btn = new QPushButton(this);
@@ -72,6 +77,26 @@ void AuthorsWidget::_build_ui() {
     connect(back_btn, &QPushButton::clicked, this, [this] { back_cb(); });
     root->addWidget(back_btn, 0, Qt::AlignHCenter);
     root->addSpacing(20);
+}
+
+void AuthorsWidget::fit_to_screen(QSize available) {
+    ensurePolished();
+    // Everything but the photographs, at the widths the screen gives: title, the cards'
+    // top spacing and names, the supervisor line, the back button and the gaps between.
+    const QMargins m = layout()->contentsMargins();
+    const int spacing = std::max(0, layout()->spacing());
+    const int inner = available.width() - m.left() - m.right();
+    const int card = inner / 2 - 4;
+    const int names =
+        std::max(name1_label->heightForWidth(card), name2_label->heightForWidth(card));
+    const int other = m.top() + m.bottom() + title_label->sizeHint().height() + 80 + 6 + names + 6 +
+                      boss_label->heightForWidth(inner) + 12 + 48 + 20 + 4 * spacing;
+    int h = std::clamp(available.height() - other, 100, 500);
+    h = std::min(h, (card - 8) * 5 / 4);
+    for (QLabel* p : {findChild<QLabel*>(QStringLiteral("photo_1")),
+                      findChild<QLabel*>(QStringLiteral("photo_2"))}) {
+        if (p) p->setFixedSize(h * 4 / 5, h);
+    }
 }
 
 void AuthorsWidget::update_language(Lang lang) {

@@ -37,6 +37,11 @@ class AuthorsWidget : public QWidget {
     QLabel* boss_label = nullptr;
     QPushButton* back_btn = nullptr;
 
+    // Sizes the page for a screen whose free area is `available`: the photographs are shown at
+    // 400 × 500 where the screen has the room, smaller (same proportions) where it has not, so
+    // that the whole page is on screen.
+    void fit_to_screen(QSize available);
+
   private:
     void _build_ui();
     QLabel* _add_card(QHBoxLayout* row, int index, const QString& jpg, const QString& png);

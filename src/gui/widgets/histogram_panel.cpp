@@ -230,18 +230,19 @@ HistogramPanel::HistogramPanel(QWidget* parent) : QWidget(parent) {
     canvas_hist->layer("overlay")->setMode(QCPLayer::lmLogical);
     // Three plotting areas at fixed fractions of the canvas, in place of the default one.
     canvas_hist->plotLayout()->clear();
-    auto* inset = new QCPLayoutInset();
-    canvas_hist->plotLayout()->addElement(0, 0, inset);
-    inset->setMargins(QMargins());
+    inset_ = new QCPLayoutInset();
+    canvas_hist->plotLayout()->addElement(0, 0, inset_);
+    inset_->setMargins(QMargins());
     ax_histx = make_axes();
     ax_histy = make_axes();
     ax_histd = make_axes();
     int row = 0;
     for (QCPAxisRect* r : {ax_histx, ax_histy, ax_histd}) {
         const double top = TOP + row * AREA_H * (1.0 + GAP);
-        inset->addElement(r, QRectF(LEFT, top, RIGHT - LEFT, AREA_H));
+        inset_->addElement(r, QRectF(LEFT, top, RIGHT - LEFT, AREA_H));
         ++row;
     }
+    canvas_hist->installEventFilter(this);
 
     bars_x = make_bars(ax_histx, with_alpha(HISTOGRAM_COLORS.x, 0.8));
     bars_y = make_bars(ax_histy, with_alpha(HISTOGRAM_COLORS.y, 0.8));
@@ -374,6 +375,56 @@ void HistogramPanel::draw(const HistogramSeries& s, int mode, int bins, Lang lan
         title_d->setText(QString::fromUtf8(statphys::tr(lang, "sim.hist.r")));
     }
     for (QCPAxisRect* r : {ax_histx, ax_histy, ax_histd}) set_tick_font(r, 11);
+    fit_areas();
+}
+
+bool HistogramPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == canvas_hist && event->type() == QEvent::Resize) fit_areas();
+    return QWidget::eventFilter(watched, event);
+}
+
+void HistogramPanel::fit_areas() {
+    const double w = canvas_hist->width();
+    const double h = canvas_hist->height();
+    if (w <= 0.0 || h <= 0.0) return;
+    QCPAxis* any = yaxis(ax_histx);
+    const QFontMetrics tick(plot_font(11));
+    const QFontMetrics label(any->labelFont());
+    const QFontMetrics title(plot_font(14, true));
+    // The widest number each y axis shows for its present range, as its ticker will write it.
+    int widest = tick.horizontalAdvance(QStringLiteral("0.00"));
+    for (QCPAxisRect* r : {ax_histx, ax_histy, ax_histd}) {
+        QCPAxis* y = yaxis(r);
+        QVector<double> ticks;
+        QVector<QString> labels;
+        const QString format = y->numberFormat();
+        y->ticker()->generate(y->range(), canvas_hist->locale(),
+                              format.isEmpty() ? QChar('g') : format[0], y->numberPrecision(),
+                              ticks, nullptr, &labels);
+        for (const QString& t : labels) widest = std::max(widest, tick.horizontalAdvance(t));
+    }
+    const int ticks_out = any->tickLengthOut() + any->tickLabelPadding();
+    const double need_left = widest + ticks_out + any->labelPadding() + label.height() + 4;
+    const double need_x_numbers = ticks_out + tick.height();
+    const double need_title = title.height() + points_to_px(6.0) + 2;
+    const double need_bottom = need_x_numbers + any->labelPadding() + label.height() + 2;
+    // The written fractions where the canvas is large enough; otherwise just the room the
+    // numbers, labels and titles need.
+    const double left = std::max(LEFT * w, need_left);
+    const double right = std::max((1.0 - RIGHT) * w, 12.0);
+    const double top = std::max(TOP * h, need_title);
+    const double bottom = std::max(BOTTOM * h, need_bottom);
+    double area = (h - top - bottom) / (3.0 + 2.0 * GAP);
+    double gap = GAP * area;
+    if (gap < need_x_numbers + need_title) {
+        gap = need_x_numbers + need_title;
+        area = (h - top - bottom - 2.0 * gap) / 3.0;
+    }
+    area = std::max(area, 1.0);
+    for (int row = 0; row < 3; ++row) {
+        const double y0 = top + row * (area + gap);
+        inset_->setInsetRect(row, QRectF(left / w, y0 / h, (w - left - right) / w, area / h));
+    }
 }
 
 void HistogramPanel::request_repaint() {

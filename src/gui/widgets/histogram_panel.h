@@ -16,6 +16,7 @@ class QCPBars;
 class QCPItemStraightLine;
 class QCPItemText;
 class QCPLegend;
+class QCPLayoutInset;
 
 namespace statphys {
 
@@ -70,8 +71,17 @@ class HistogramPanel : public QWidget {
     // Shows the speed and temperature view in place of the three histograms, or back.
     void show_energy_view(bool on);
 
+    // Places the three plotting areas: at the written fractions of the canvas where it is
+    // large enough, otherwise with just the room that the numbers, axis labels and titles
+    // need, so that they stay inside the canvas.
+    void fit_areas();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     QCPAxisRect* make_axes();
+    QCPLayoutInset* inset_ = nullptr;
 };
 
 }  // namespace statphys

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gui/resources.h"
 #include "gui/ui_text.h"
@@ -13,14 +14,22 @@ namespace statphys {
 
 namespace {
 
+// The menu buttons' style at `points` type size; 20 pt as built.
+QString menu_button_style(const QString& background, double points) {
+    return QStringLiteral(
+               "background-color:%1; color:white; font-weight:600; "
+               "font-size:%2pt; border-radius:6px; margin-top:10px; "
+               "padding:6px 12px;")
+        .arg(background)
+        .arg(points);
+}
+
 QPushButton* make_menu_button(QWidget* parent, const char* background) {
     auto* button = new QPushButton(parent);
     button->setMinimumHeight(60);
     button->setMinimumWidth(250);
-    button->setStyleSheet(QStringLiteral("background-color:%1; color:white; font-weight:600; "
-                                         "font-size:20pt; border-radius:6px; margin-top:10px; "
-                                         "padding:6px 12px;")
-                              .arg(QLatin1String(background)));
+    button->setProperty("menu_background", QLatin1String(background));
+    button->setStyleSheet(menu_button_style(QLatin1String(background), 20));
     return button;
 }
 
@@ -122,6 +131,39 @@ void MainMenuWidget::_build_ui() {
     connect(btn_exit, &QPushButton::clicked, this, [] { QCoreApplication::exit(0); });
     centre->addWidget(btn_exit, 0, Qt::AlignHCenter);
     centre->addStretch(2);
+}
+
+void MainMenuWidget::_apply_sizes(double scale, int margin, int logo) {
+    layout()->setContentsMargins(margin, margin, margin, margin);
+    for (QLabel* l : {findChild<QLabel*>(QStringLiteral("logo_left")),
+                      findChild<QLabel*>(QStringLiteral("logo_right"))}) {
+        if (l && !l->pixmap().isNull()) l->setFixedSize(logo, logo);
+    }
+    lbl_title->setStyleSheet(QStringLiteral("font-size:%1pt; font-weight:600;").arg(37 * scale));
+    lbl_subtitle->setStyleSheet(QStringLiteral("font-size:%1pt; color:#444").arg(27 * scale));
+    for (QPushButton* b : {btn_start, btn_theory, btn_authors, btn_exit}) {
+        if (!b) continue;
+        b->setMinimumSize(std::min(250, qRound(250 * scale)), std::min(60, qRound(60 * scale)));
+        b->setStyleSheet(menu_button_style(b->property("menu_background").toString(), 20 * scale));
+    }
+}
+
+void MainMenuWidget::fit_to_screen(QSize available) {
+    ensurePolished();
+    // As built first; then step by step smaller until the page's height fits.
+    const bool roomy = available.width() >= 1000 && available.height() >= 700;
+    const int margin = roomy ? 60 : 20;
+    const int logo = roomy ? 180 : 110;
+    for (double scale = 1.0; scale > 0.45; scale -= 0.05) {
+        _apply_sizes(scale, margin, logo);
+        layout()->activate();
+        const int width = available.width();
+        if (layout()->hasHeightForWidth()
+                ? layout()->totalHeightForWidth(width) <= available.height()
+                : layout()->totalMinimumSize().height() <= available.height()) {
+            if (layout()->totalMinimumSize().width() <= width) return;
+        }
+    }
 }
 
 void MainMenuWidget::update_language(Lang lang) {

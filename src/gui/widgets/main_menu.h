@@ -46,8 +46,14 @@ class MainMenuWidget : public QWidget {
     QPushButton* btn_theory = nullptr;   // only with theory_cb
     QPushButton* btn_authors = nullptr;  // only with authors_cb
 
+    // Sizes the page for a screen whose free area is `available`: as built where it fits;
+    // on a small screen narrower margins, smaller logos and, if still needed, smaller type,
+    // so that the title, the subtitle and every button are on screen and apart.
+    void fit_to_screen(QSize available);
+
   private:
     void _build_ui();
+    void _apply_sizes(double scale, int margin, int logo);
     QLabel* _make_logo_label(const QPixmap& pixmap);
 };
 

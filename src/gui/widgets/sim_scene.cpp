@@ -198,6 +198,10 @@ SimScene::SimScene(QWidget* parent)
     outline_pen_ =
         QPen(QColor("#444"), points_to_px(2.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     preview_pen_ = QPen(QColor("#888"), points_to_px(1.5), Qt::DashLine);
+    // Dimmed by a light opaque grey, not by transparency: a translucent wide line is blended
+    // on every frame and made the scene several times dearer to paint while drawing.
+    ghost_pen_ = outline_pen_;
+    ghost_pen_.setColor(QColor(0xc4, 0xc4, 0xc4));
     QColor pair_color(Qt::red);
     pair_color.setAlphaF(0.5f);
     pair_pen_ = QPen(pair_color, points_to_px(2.0), Qt::DashLine);
@@ -331,12 +335,14 @@ QCPCurve* SimScene::new_outline_curve(const QPen& pen) {
 }
 
 void SimScene::set_outline_rect(double xmin, double ymin, double xmax, double ymax) {
+    remove_ghost();
     QCPCurve* c = new_outline_curve(outline_pen_);
     c->setData(QVector<double>{xmin, xmax, xmax, xmin, xmin},
                QVector<double>{ymin, ymin, ymax, ymax, ymin});
 }
 
 void SimScene::set_outline_circle(double cx, double cy, double r) {
+    remove_ghost();
     QCPCurve* c = new_outline_curve(outline_pen_);
     QVector<double> xs(CIRCLE_SEGMENTS + 1);
     QVector<double> ys(CIRCLE_SEGMENTS + 1);
@@ -349,6 +355,7 @@ void SimScene::set_outline_circle(double cx, double cy, double r) {
 }
 
 void SimScene::set_outline_polygon(const ParticleArray& vertices) {
+    remove_ghost();
     QCPCurve* c = new_outline_curve(outline_pen_);
     QVector<double> xs;
     QVector<double> ys;
@@ -364,6 +371,17 @@ void SimScene::set_outline_polygon(const ParticleArray& vertices) {
 }
 
 void SimScene::set_preview(const std::vector<QPointF>& points) {
+    // The walls in force stay those of the old outline until the new polygon closes; it
+    // stays on the scene, dimmed, so the user sees what still holds the particles.
+    if (outline_ != nullptr && ghost_ == nullptr && outline_->pen() == outline_pen_) {
+        ghost_ = new QCPCurve(xAxis, yAxis);
+        ghost_->setSelectable(QCP::stNone);
+        ghost_->setPen(ghost_pen_);
+        ghost_->setBrush(Qt::NoBrush);
+        ghost_->setLineStyle(QCPCurve::lsLine);
+        ghost_->setScatterStyle(QCPScatterStyle::ssNone);
+        ghost_->data()->set(*outline_->data());
+    }
     QCPCurve* c = new_outline_curve(preview_pen_);
     QVector<double> xs;
     QVector<double> ys;
@@ -372,6 +390,13 @@ void SimScene::set_preview(const std::vector<QPointF>& points) {
         ys.push_back(p.y());
     }
     c->setData(xs, ys);
+}
+
+void SimScene::remove_ghost() {
+    if (ghost_ != nullptr) {
+        removePlottable(ghost_);
+        ghost_ = nullptr;
+    }
 }
 
 void SimScene::set_view(double xmin, double xmax, double ymin, double ymax) {

@@ -72,6 +72,9 @@ class SimScene : public QCustomPlot {
     void set_outline_polygon(const ParticleArray& vertices);
     // The dashed open line through the points collected so far.
     void set_preview(const std::vector<QPointF>& points);
+    // The outline in force, dimmed, while a preview stands in its place; null otherwise.
+    QCPCurve* ghost_outline() const { return ghost_; }
+    void remove_ghost();
 
     // View limits; the plotting area keeps the aspect of these limits, so one unit is as long
     // in x as in y.
@@ -99,11 +102,12 @@ class SimScene : public QCustomPlot {
     std::vector<QCPItemEllipse*> circles_;
     std::vector<char> highlighted_;  // per circle, the style it carries now
     QCPCurve* outline_ = nullptr;
+    QCPCurve* ghost_ = nullptr;
     QCPItemLine* pair_line_ = nullptr;
     long repaint_requests_ = 0;
 
     // Built once: a tick only moves circles and swaps between these.
-    QPen particle_pen_, selected_pen_, outline_pen_, preview_pen_, pair_pen_;
+    QPen particle_pen_, selected_pen_, outline_pen_, preview_pen_, pair_pen_, ghost_pen_;
     QBrush particle_brush_, selected_brush_;
 };
 

@@ -118,6 +118,7 @@ void SimulationWidget::_init_simulation(int N, double radius, double temp, doubl
 
 void SimulationWidget::_draw_vessel_patch() {
     canvas_anim->remove_outline();
+    canvas_anim->remove_ghost();
     const Vessel& v = system->vessel;
     const QString key = _vessel_kind_to_key(v.kind);
     if (key == QLatin1String("rect")) {
@@ -223,7 +224,9 @@ void SimulationWidget::_redraw_particles() {
     _sanitize_selected_particles();
     if (system->n() == 0) return;
     canvas_anim->move_circles(*system->pos, system->visual_radius, selected_particles);
-    if (particle_selection_mode && selected_particles.size() == 2) _update_distance_display();
+    // The pair line moves with the circles and is painted with them, at the same limited
+    // rate: a repaint per tick for one line cost a fifth of a core.
+    if (particle_selection_mode && selected_particles.size() == 2) _update_distance_display(false);
     const double now = now_seconds();
     if (now - _last_canvas_update > 0.033) {
         canvas_anim->request_repaint();

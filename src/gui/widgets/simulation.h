@@ -54,6 +54,13 @@ class SimulationWidget : public QWidget {
     // place: no rebuild, no clearing, the same positions selected.
     void update_language(Lang lang);
 
+    // Sizes the page for a screen whose free area is `available`: the written minimum sizes
+    // where the screen has the room; on a smaller screen the columns share its width and the
+    // canvases its height, and the page's type gets smaller only when the plots would
+    // otherwise be too small to read. Called by the main window whenever it is shown or moves
+    // to another screen.
+    void fit_to_screen(QSize available);
+
     // ---- State ----
     std::unique_ptr<System> system;  // null only while the page is being built
     bool running = true;
@@ -129,6 +136,11 @@ class SimulationWidget : public QWidget {
     QPushButton* btn_run = nullptr;
     QPushButton* btn_reset_data = nullptr;
     QPushButton* btn_back = nullptr;
+    // Back in the top bar, shown while the settings column (with its own Back) is hidden.
+    QPushButton* btn_back_top = nullptr;
+    QWidget* anim_column = nullptr;
+    QLabel* draw_hint = nullptr;  // above the scene while a polygon is being drawn
+    double font_scale = 1.0;      // of the page's type, 1 as built
     SimScene* canvas_anim = nullptr;
     HistogramPanel* hist_panel = nullptr;
     QLabel* hist_title = nullptr;
@@ -195,7 +207,16 @@ class SimulationWidget : public QWidget {
     // ---- Particle selection ----
     void _toggle_particle_selection();
     void _select_particle(const SceneClick& event);
-    void _update_distance_display();
+    void _update_distance_display(bool request_repaint = true);
+
+    // ---- Screens and keys ----
+    void _apply_font_scale(double scale);
+    QSize _minimum_page_size() const;
+    void _fix_top_bar_widths();
+    void _update_draw_feedback();
+    void _install_keys();
+    // Esc: abandons drawing, else ends particle selection.
+    void _on_escape();
 
     // ---- Fast-forward ----
     // At ×k a running tick takes up to k steps and shows the state after the last; when

@@ -19,6 +19,7 @@ void SimulationWidget::_enter_draw_mode() {
     if (_vessel_display_to_key(vessel_box->currentText()) != QLatin1String("poly")) return;
     draw_mode = true;
     poly_points.clear();
+    _update_draw_feedback();
 }
 
 void SimulationWidget::_clear_poly() {
@@ -55,6 +56,7 @@ void SimulationWidget::_on_mouse(const SceneClick& event) {
         system->vessel.kind = "poly";
         draw_mode = false;
         poly_points.clear();
+        _update_draw_feedback();
         _draw_vessel_patch();
         system->seed();
         energy_store.mark_segment();  // fresh velocities at the set T: cooling starts again

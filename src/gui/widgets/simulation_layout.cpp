@@ -98,9 +98,11 @@ void SimulationWidget::_build_ui() {
     page_layout->addWidget(splitter);
 
     settings_panel = new QWidget();
+    settings_panel->setObjectName(QStringLiteral("settings_panel"));
     settings_panel->setMinimumWidth(300);
+    // Scoped to the panel itself: unscoped, the border would be drawn by every label in it.
     settings_panel->setStyleSheet(
-        QStringLiteral("background:#f0f0f2; border-right: 2px solid #ddd;"));
+        QStringLiteral("#settings_panel { background:#f0f0f2; border-right: 2px solid #ddd; }"));
     auto* panel = new QVBoxLayout(settings_panel);
     panel->setContentsMargins(8, 8, 8, 8);
     panel->setSpacing(4);
@@ -165,9 +167,10 @@ void SimulationWidget::_build_ui() {
         if (help_key) add_help(key, "color:#666; font-size:14.5pt; margin:0px; padding:0px;");
         auto [row, name] = new_row(key);
         row->addWidget(name);
-        control->setStyleSheet(
-            QStringLiteral("QComboBox, QSpinBox { font-size:16pt; min-width:140px; padding:3px; "
-                           "border:1px solid #bbb; border-radius:3px; background:white; }"));
+        control->setStyleSheet(list_and_spin_style());
+        // The row is as wide as the longest entry needs: no entry is ever cut.
+        if (auto* box = qobject_cast<QComboBox*>(control))
+            box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         control->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         row->addWidget(control);
         panel->addLayout(row);
@@ -278,6 +281,7 @@ void SimulationWidget::_build_ui() {
     btn_run = new QPushButton();
     btn_reset_data = new QPushButton();
     btn_back = new QPushButton(settings_panel);
+    btn_back_top = new QPushButton();
     btn_toggle_settings_small->setStyleSheet(
         button_style("#5a8dba", "#4a7da8", nullptr, "5px", nullptr, false));
     btn_draw->setStyleSheet(button_style("#5a8dba", "#4a7da8", "#3a6d98", "4px", "4px 8px", true));
@@ -288,6 +292,8 @@ void SimulationWidget::_build_ui() {
     btn_reset_data->setStyleSheet(
         button_style("#c97c4c", "#b96c3c", "#a95c2c", "4px", "4px 8px", false));
     btn_back->setStyleSheet(button_style("#313132", "#413132", "#211112", "4px", nullptr, false));
+    btn_back_top->setStyleSheet(
+        button_style("#313132", "#413132", "#211112", "4px", "4px 8px", false));
     connect(btn_toggle_settings_small, &QPushButton::clicked, this, [this] { _toggle_settings(); });
     connect(btn_draw, &QPushButton::clicked, this, [this] { _enter_draw_mode(); });
     connect(btn_clear, &QPushButton::clicked, this, [this] { _clear_poly(); });
@@ -296,6 +302,9 @@ void SimulationWidget::_build_ui() {
     connect(btn_run, &QPushButton::clicked, this, [this] { _toggle_run(); });
     connect(btn_reset_data, &QPushButton::clicked, this, [this] { _reset_data(); });
     connect(btn_back, &QPushButton::clicked, this, [this] {
+        if (back_cb) back_cb();
+    });
+    connect(btn_back_top, &QPushButton::clicked, this, [this] {
         if (back_cb) back_cb();
     });
     btn_back->setMinimumHeight(40);
@@ -310,7 +319,7 @@ void SimulationWidget::_build_ui() {
     scroll_settings->setStyleSheet(
         QStringLiteral("QScrollArea { border: none; background: #f0f0f2; }"));
 
-    auto* anim_column = new QWidget();
+    anim_column = new QWidget();
     auto* anim_layout = new QVBoxLayout(anim_column);
     auto* top_bar = new QVBoxLayout();
     top_bar->setSpacing(4);
@@ -327,7 +336,8 @@ void SimulationWidget::_build_ui() {
         top_bar->addLayout(row);
         return row;
     };
-    add_button_row({btn_toggle_settings_small, btn_draw, btn_clear});
+    add_button_row({btn_back_top, btn_toggle_settings_small, btn_draw, btn_clear});
+    btn_back_top->hide();  // shown with the settings column hidden
     QHBoxLayout* clock_row = add_button_row({btn_particle_select, btn_run, btn_reset_data});
 
     // The speed sits with run and reset; its entries read the same in every language. The
@@ -359,6 +369,18 @@ void SimulationWidget::_build_ui() {
     canvas_anim = new SimScene(anim_column);
     connect(canvas_anim, &SimScene::pressed, this,
             [this](const SceneClick& click) { _on_mouse(click); });
+    // The drawing hint: one line between the top bar and the scene, shown only while
+    // drawing. Beside the scene, not over it: a label over the canvas would be painted again
+    // with every frame of the animation.
+    draw_hint = new QLabel(anim_column);
+    draw_hint->setObjectName(QStringLiteral("draw_hint"));
+    draw_hint->setWordWrap(true);
+    draw_hint->setAlignment(Qt::AlignCenter);
+    draw_hint->setStyleSheet(QStringLiteral(
+        "font-size:12pt; color:#1a1a1a; background:#fff8d6; border:1px solid #e0c860; "
+        "border-radius:4px; padding:2px 8px;"));
+    draw_hint->hide();
+    anim_layout->addWidget(draw_hint);
     anim_layout->addWidget(canvas_anim, 1);
 
     splitter->addWidget(scroll_settings);
@@ -373,6 +395,7 @@ void SimulationWidget::_build_ui() {
     poly_points.clear();
     _update_polygon_buttons_state();
     _update_display_mode_button();
+    _install_keys();
 }
 // ---------------------------------------------------------------- language
 
@@ -422,6 +445,12 @@ void SimulationWidget::update_language(Lang lang) {
     btn_toggle_settings_small->setText(text("sim.top.settings"));
     box_speed->setToolTip(text("sim.speed.tooltip"));
     lbl_speed_actual->setToolTip(text("sim.speed.actual.tooltip"));
+    btn_back_top->setText(text("sim.btn.back"));
+    btn_run->setToolTip(text("sim.key.run"));
+    btn_draw->setToolTip(text("sim.key.draw"));
+    btn_particle_select->setToolTip(text("sim.key.select"));
+    btn_toggle_settings_small->setToolTip(text("sim.key.settings"));
+    draw_hint->setText(text("sim.draw.hint"));
 
     canvas_anim->set_title(text("sim.anim.title"));
     canvas_anim->request_repaint();
@@ -455,5 +484,6 @@ void SimulationWidget::update_language(Lang lang) {
         }
     }
     _update_polygon_buttons_state();
+    _fix_top_bar_widths();
 }
 }  // namespace statphys

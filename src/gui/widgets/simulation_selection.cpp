@@ -35,7 +35,7 @@ void SimulationWidget::_select_particle(const SceneClick& event) {
     _update_histograms();
 }
 
-void SimulationWidget::_update_distance_display() {
+void SimulationWidget::_update_distance_display(bool request_repaint) {
     if (selected_particles.size() == 2 && system && system->pos) {
         const ParticleArray& p = *system->pos;
         const int a = selected_particles[0];
@@ -48,7 +48,7 @@ void SimulationWidget::_update_distance_display() {
     } else {
         canvas_anim->remove_pair_line();
     }
-    canvas_anim->request_repaint();
+    if (request_repaint) canvas_anim->request_repaint();
 }
 
 }  // namespace statphys

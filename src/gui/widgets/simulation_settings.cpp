@@ -90,6 +90,7 @@ void SimulationWidget::_on_vessel_changed() {
     if (_vessel_display_to_key(vessel_box->currentText()) != QLatin1String("poly")) {
         draw_mode = false;
         poly_points.clear();
+        _update_draw_feedback();
     }
     _on_settings_changed();
 }
@@ -144,6 +145,8 @@ void SimulationWidget::_toggle_run() {
 void SimulationWidget::_toggle_settings() {
     // isHidden, not isVisible: the page itself may be behind another page of the stack.
     scroll_settings->setVisible(scroll_settings->isHidden());
+    // The panel's Back goes with it; the top bar's stands in for it meanwhile.
+    btn_back_top->setVisible(scroll_settings->isHidden());
 }
 
 }  // namespace statphys

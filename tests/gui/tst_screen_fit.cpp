@@ -1,0 +1,337 @@
+// The window on the screens of classrooms: laptops and projectors from 1024×768 to 2560×1440,
+// in all three languages. The offscreen platform is given one virtual screen of each size; the
+// main window goes full-screen on each in turn, as it does at start-up, and every page is then
+// read through the widget tree: the window fits its screen, the settings panel needs no
+// sideways scrolling, every text fits its widget and every plot keeps its axes, tick numbers
+// and titles inside its canvas.
+#include <qcustomplot.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyleOptionComboBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "config/strings.h"
+#include "gui/app_setup.h"
+#include "gui/main_window.h"
+#include "gui/resources.h"
+#include "gui/widgets/authors.h"
+#include "gui/widgets/histogram_panel.h"
+#include "gui/widgets/main_menu.h"
+#include "gui/widgets/simulation.h"
+
+Q_DECLARE_METATYPE(statphys::Lang)
+
+using namespace statphys;
+
+namespace {
+
+// The screens the window is tried on, side by side on one virtual desktop.
+const QList<QSize> SCREEN_SIZES{{1024, 768}, {1280, 720}, {1366, 768}, {1920, 1080}, {2560, 1440}};
+
+QScreen* screen_of_size(QSize size) {
+    for (QScreen* s : QGuiApplication::screens()) {
+        if (s->geometry().size() == size) return s;
+    }
+    return nullptr;
+}
+
+// Shows `w` over the whole of `screen`. (The offscreen platform puts every full-screen window
+// on its first screen, so the window is given the screen's geometry instead.)
+void show_on(QWidget& w, QScreen* screen) {
+    w.setWindowState(Qt::WindowNoState);
+    w.setScreen(screen);
+    w.setGeometry(screen->geometry());
+    w.show();
+}
+
+// Texts that do not fit the widget that shows them, each named with its widget.
+QStringList cut_texts(QWidget* root) {
+    QStringList cut;
+    const auto name = [](QWidget* w, const QString& text) {
+        return QStringLiteral("%1 '%2' (%3x%4)")
+            .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                           : w->objectName(),
+                 text)
+            .arg(w->width())
+            .arg(w->height());
+    };
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisible()) continue;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->text().isEmpty()) continue;
+            const QRect r = label->contentsRect();
+            if (label->wordWrap()) {
+                if (label->heightForWidth(label->width()) > label->height())
+                    cut << name(label, label->text());
+            } else {
+                const QFontMetrics fm = label->fontMetrics();
+                if (fm.horizontalAdvance(label->text()) > r.width() || fm.height() > r.height())
+                    cut << name(label, label->text());
+            }
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            // The size hint is the text with the style's padding around it.
+            if (!button->text().isEmpty() && (button->sizeHint().width() > button->width() ||
+                                              button->sizeHint().height() > button->height()))
+                cut << name(button, button->text());
+        } else if (auto* box = qobject_cast<QComboBox*>(w)) {
+            QStyleOptionComboBox opt;
+            opt.initFrom(box);
+            opt.editable = false;
+            const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                             QStyle::SC_ComboBoxEditField, box);
+            for (int i = 0; i < box->count(); ++i) {
+                if (box->fontMetrics().horizontalAdvance(box->itemText(i)) > field.width())
+                    cut << name(box, box->itemText(i));
+            }
+        }
+    }
+    return cut;
+}
+
+// Width taken by an axis beside its plotting area: ticks, tick numbers and the axis label.
+int axis_extent(QCPAxis* axis, bool across) {
+    if (!axis->visible()) return 0;
+    int extent = axis->tickLengthOut() + axis->offset();
+    if (axis->tickLabels()) {
+        const QFontMetrics fm(axis->tickLabelFont());
+        int widest = 0;
+        for (const QString& t : axis->tickVectorLabels())
+            widest = std::max(widest, across ? fm.height() : fm.horizontalAdvance(t));
+        extent += axis->tickLabelPadding() + widest;
+    }
+    if (!axis->label().isEmpty()) {
+        extent += axis->labelPadding() + QFontMetrics(axis->labelFont()).height();
+    }
+    return extent;
+}
+
+// What of the plot falls outside its canvas or onto its neighbour: axes (with their ticks,
+// numbers and labels) and the titles above them.
+QStringList plot_overflows(QCustomPlot* plot, const QList<QCPAxisRect*>& areas,
+                           const QList<QCPItemText*>& titles) {
+    QStringList out;
+    plot->replot();
+    const QRect canvas = plot->rect();
+    int below_previous = 0;  // the lowest pixel the area above uses
+    for (int k = 0; k < areas.size(); ++k) {
+        QCPAxisRect* r = areas[k];
+        const QRect area = r->rect();
+        const int left = area.left() - axis_extent(r->axis(QCPAxis::atLeft), false);
+        const int bottom = area.bottom() + axis_extent(r->axis(QCPAxis::atBottom), true);
+        if (left < canvas.left())
+            out << QStringLiteral("area %1: y numbers leave the canvas").arg(k);
+        if (area.right() > canvas.right()) out << QStringLiteral("area %1: right edge").arg(k);
+        if (bottom > canvas.bottom()) out << QStringLiteral("area %1: x numbers leave").arg(k);
+        int top = area.top();
+        if (k < titles.size() && !titles[k]->text().isEmpty()) {
+            const QFontMetrics fm(titles[k]->font());
+            top = area.top() - titles[k]->padding().bottom() - fm.height();
+            if (fm.horizontalAdvance(titles[k]->text()) > canvas.width())
+                out << QStringLiteral("area %1: title wider than the canvas").arg(k);
+        }
+        if (top < below_previous)
+            out << QStringLiteral("area %1: its title or top reaches into the area above (%2 < %3)")
+                       .arg(k)
+                       .arg(top)
+                       .arg(below_previous);
+        below_previous = bottom;
+    }
+    return out;
+}
+
+}  // namespace
+
+class TestScreenFit : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        for (QSize s : SCREEN_SIZES) {
+            QVERIFY2(screen_of_size(s) != nullptr,
+                     qPrintable(QStringLiteral("no %1x%2 screen").arg(s.width()).arg(s.height())));
+        }
+    }
+
+    void every_page_fits_the_screen_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("presses");  // of the language cycle: 0 ru, 1 en, 2 cn
+        for (QSize s : SCREEN_SIZES) {
+            for (int presses = 0; presses < 3; ++presses) {
+                const char* lang = presses == 0 ? "ru" : presses == 1 ? "en" : "cn";
+                QTest::addRow("%dx%d %s", s.width(), s.height(), lang) << s << presses;
+            }
+        }
+    }
+
+    void every_page_fits_the_screen() {
+        QFETCH(QSize, size);
+        QFETCH(int, presses);
+        QScreen* screen = screen_of_size(size);
+        MainWindow w;
+        for (int i = 0; i < presses; ++i) w.toggle_language();
+        show_on(w, screen);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto sizes = [&] {
+            QString out;
+            for (QWidget* p : {static_cast<QWidget*>(w.menu), static_cast<QWidget*>(w.sim),
+                               static_cast<QWidget*>(w.authors)}) {
+                const QSize m = p->minimumSizeHint();
+                out += QStringLiteral("%1x%2 ").arg(m.width()).arg(m.height());
+            }
+            const SimulationWidget* s = w.sim;
+            out += QStringLiteral(
+                       "| settings %1 scene %2x%3 hist %4x%5 column %6x%7 histcol %8x%9 scale %10")
+                       .arg(s->scroll_settings->minimumWidth())
+                       .arg(s->canvas_anim->minimumWidth())
+                       .arg(s->canvas_anim->minimumHeight())
+                       .arg(s->canvas_hist->minimumWidth())
+                       .arg(s->canvas_hist->minimumHeight())
+                       .arg(s->anim_column->minimumSizeHint().width())
+                       .arg(s->anim_column->minimumSizeHint().height())
+                       .arg(s->hist_panel->minimumSizeHint().width())
+                       .arg(s->hist_panel->minimumSizeHint().height())
+                       .arg(s->font_scale);
+            return out;
+        };
+        qWarning() << sizes();
+        // The window takes the screen, and no more than it.
+        QTRY_COMPARE(w.geometry().size(), screen->geometry().size());
+        QVERIFY(w.minimumSizeHint().width() <= size.width());
+        QVERIFY(w.minimumSizeHint().height() <= size.height());
+
+        for (int page = 0; page < 3; ++page) {
+            w.stack->setCurrentIndex(page);
+            QApplication::processEvents();
+            QCOMPARE(w.size(), size);
+            const QStringList cut = cut_texts(w.stack->currentWidget());
+            QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("page %1: ").arg(page) +
+                                               cut.join(QStringLiteral("; "))));
+        }
+
+        SimulationWidget* sim = w.sim;
+        w.stack->setCurrentWidget(sim);
+        QApplication::processEvents();
+        QCOMPARE(sim->scroll_settings->horizontalScrollBar()->maximum(), 0);
+        // The panel's rows lie inside its visible width.
+        QVERIFY(sim->settings_panel->width() <= sim->scroll_settings->viewport()->width());
+
+        // Where the screen is as large as the written minimum sizes, they hold.
+        if (size.width() >= 1920 && size.height() >= 1080) {
+            QVERIFY(sim->scroll_settings->width() >= 300);
+            QVERIFY(sim->canvas_anim->width() >= 650 && sim->canvas_anim->height() >= 650);
+            QVERIFY(sim->canvas_hist->width() >= 400 && sim->canvas_hist->height() >= 600);
+        }
+
+        // Histograms with their labels and titles, in each display mode.
+        sim->_reset_data();
+        for (int mode = 0; mode < 3; ++mode) {
+            const QStringList over = plot_overflows(
+                sim->canvas_hist,
+                {sim->hist_panel->ax_histx, sim->hist_panel->ax_histy, sim->hist_panel->ax_histd},
+                {sim->hist_panel->title_x, sim->hist_panel->title_y, sim->hist_panel->title_d});
+            QVERIFY2(over.isEmpty(), qPrintable(QStringLiteral("mode %1: ").arg(mode) +
+                                                over.join(QStringLiteral("; "))));
+            sim->_switch_display_mode();
+        }
+
+        // The scene: its area and title inside the canvas, one unit as long across as up.
+        SimScene* scene = sim->canvas_anim;
+        scene->replot();
+        const QRect area = scene->ax_anim()->rect();
+        QVERIFY(scene->rect().contains(area));
+        QVERIFY(scene->rect().contains(scene->title()->outerRect()));
+        const double px_x = area.width() / scene->xAxis->range().size();
+        const double px_y = area.height() / scene->yAxis->range().size();
+        QVERIFY2(std::abs(px_x - px_y) * scene->xAxis->range().size() <= 1.5,
+                 qPrintable(QStringLiteral("%1 vs %2 px per unit").arg(px_x).arg(px_y)));
+    }
+
+    // Button texts change with the state and the language; the buttons stay where they are.
+    void top_bar_buttons_keep_their_places() {
+        MainWindow w;
+        show_on(w, screen_of_size({1366, 768}));
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.show_sim();
+        SimulationWidget* sim = w.sim;
+        const QList<QPushButton*> bar{
+            sim->btn_toggle_settings_small, sim->btn_draw, sim->btn_clear,
+            sim->btn_particle_select,       sim->btn_run,  sim->btn_reset_data};
+        QApplication::processEvents();
+        QList<QRect> before;
+        for (QPushButton* b : bar) before << b->geometry();
+        for (int step = 0; step < 6; ++step) {
+            if (step % 2 == 0) {
+                sim->_toggle_particle_selection();
+                sim->_toggle_run();
+            } else {
+                w.toggle_language();
+            }
+            QApplication::processEvents();
+            for (int i = 0; i < bar.size(); ++i) {
+                QCOMPARE(bar[i]->geometry(), before[i]);
+                QVERIFY2(bar[i]->sizeHint().width() <= bar[i]->width(), qPrintable(bar[i]->text()));
+            }
+        }
+    }
+
+    // Back to the menu stays in reach with the settings column hidden.
+    void back_stays_reachable_with_the_settings_hidden() {
+        MainWindow w;
+        show_on(w, screen_of_size({1024, 768}));
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.show_sim();
+        QTest::mouseClick(w.sim->btn_toggle_settings_small, Qt::LeftButton);
+        QVERIFY(w.sim->scroll_settings->isHidden());
+        // The panel's Back went with the panel; the top bar's stands in for it.
+        QVERIFY(w.sim->btn_back_top->isVisible());
+        QTest::mouseClick(w.sim->btn_back_top, Qt::LeftButton);
+        QCOMPARE(w.stack->currentWidget(), static_cast<QWidget*>(w.menu));
+    }
+};
+
+// The virtual screens must exist before the application does: the offscreen platform reads
+// them from a file named on its command line.
+int main(int argc, char** argv) {
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screens.json"));
+    {
+        QFile f(config);
+        if (!f.open(QIODevice::WriteOnly)) return 1;
+        QByteArray json = "{\"screens\": [";
+        int x = 0;
+        for (int i = 0; i < SCREEN_SIZES.size(); ++i) {
+            const QSize s = SCREEN_SIZES[i];
+            json += QStringLiteral(
+                        "%1{\"name\": \"screen%2\", \"x\": %3, \"y\": 0, \"width\": %4, "
+                        "\"height\": %5, \"logicalDpi\": 96, \"logicalBaseDpi\": 96}")
+                        .arg(i == 0 ? "" : ", ")
+                        .arg(i)
+                        .arg(x)
+                        .arg(s.width())
+                        .arg(s.height())
+                        .toUtf8();
+            x += s.width();
+        }
+        json += "]}";
+        f.write(json);
+    }
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+    QApplication app(argc, argv);
+    setup_application(app);
+    // The program's own logos, flags and photographs: their sizes are part of the fit.
+    set_resource_root(QStringLiteral(STATPHYS_SOURCE_DIR "/resources"));
+    TestScreenFit test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_screen_fit.moc"
