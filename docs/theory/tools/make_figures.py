@@ -306,9 +306,9 @@ def fig_temperature():
     ax.legend(frameon=False)
     ax.set_title("(a)")
     ax = axs[1]
-    bars(ax, "thermal_speeds.csv", HIST["r"], alpha=0.7, label="core")
+    bars(ax, "thermal_speeds.csv", HIST["r"], alpha=0.7)
     v = np.linspace(0, 10, 500)
-    ax.plot(v, F.speed_density(v, 5.0, 1.0), color=LAW, lw=1.1, label=r"Maxwell, $T=5$")
+    ax.plot(v, F.speed_density(v, 5.0, 1.0), color=LAW, lw=1.1, label=r"$p(v)$, $T=5$")
     ax.set_xlabel(r"$v$")
     ax.set_ylabel(r"$p(v)$")
     ax.set_xlim(0, 10)
@@ -321,7 +321,7 @@ def fig_temperature():
     ax.semilogy(tab[:, 0], tab[:, 1], color=HIST["dx"], lw=0.9, label=r"$T_{\mathrm{kin}}$")
     t = np.linspace(tab[0, 0], tab[-1, 0], 400)
     ax.semilogy(t, T0 / (1 + (t - t0) / tau) ** 2, color=LAW, ls="--", lw=1.0,
-                label=rf"Haff, $\tau={tau:.0f}$")
+                label=rf"$T_0/(1+t/\tau)^2$, $\tau={tau:.0f}$")
     ax.set_xlabel(r"$t$")
     ax.set_ylabel(r"$T_{\mathrm{kin}}$")
     ax.legend(frameon=False)
