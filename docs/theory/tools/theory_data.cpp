@@ -34,8 +34,9 @@ namespace {
 
 fs::path g_out;
 
-// The page refreshes the histograms once per wall-clock second while a tick lasts 16 ms:
-// one sample every 62.5 ticks. 62 keeps the same rhythm in whole steps.
+// At x1 the page refreshes the histograms once per wall-clock second while a tick lasts
+// 16 ms: one sample every 62.5 ticks. 62 keeps the same rhythm in whole steps. (Faster than
+// x1 the page samples every 60 steps; the temperature runs below use that rhythm.)
 constexpr int STEPS_PER_SAMPLE = 62;
 constexpr int BINS = 36;  // the bin count the page starts with
 
