@@ -267,6 +267,9 @@ def main():
     print("-- bin width: bias against noise")
     check_bin_rule()
 
+    print("-- temperature: Maxwell's law, thermal walls, cooling")
+    check_temperature()
+
     print()
     if FAILED:
         print(f"{len(FAILED)} check(s) failed: {', '.join(FAILED)}")
@@ -468,6 +471,78 @@ def check_bin_rule():
     h3, h5 = ((144 * pm / (p2m**2 * n)) ** 0.2 for n in (1e3, 1e5))
     report("example at the maximum of p(r), square", abs(sm * L - 93) < 0.5 and abs(h3 - 55) < 1 and abs(h5 - 22) < 0.5,
            f"r = {sm * L:.1f}, p = {pm:.5f}, p'' = {p2m:.2e}; h_opt = {h3:.1f} (n = 1e3), {h5:.1f} (n = 1e5)")
+
+
+def check_temperature():
+    """The temperature section: Maxwell's law in the plane, the wall flux, the thermal walls
+    and the cooling gas as the core runs them (theory_data: thermal)."""
+    T, m = 5.0, 1.0
+    v = np.linspace(0, 60, 600001)
+    p = F.speed_density(v, T, m)
+    mean = np.trapz(v * p, v)
+    mode = v[np.argmax(p)]
+    report("2D Maxwell: <v> = sqrt(pi T / 2m)", abs(mean - np.sqrt(np.pi * T / (2 * m))) < 1e-6
+           and abs(mean - 2.80) < 0.005, f"{mean:.4f} (document 2.80)")
+    report("2D Maxwell: v_mode = sqrt(T/m)", abs(mode - np.sqrt(T / m)) < 1e-3 and abs(mode - 2.24) < 0.005,
+           f"{mode:.4f} (document 2.24)")
+    # p(v) from the Gaussian: |v| of N(0, T/m) pairs.
+    vx = RNG.normal(0, np.sqrt(T / m), (2, 1_000_000))
+    compare("2D Maxwell from the Gaussian (MC)", lambda x: F.speed_density(x, T, m),
+            mc_hist(np.hypot(vx[0], vx[1]), 0, 12))
+    # The wall's draw: sqrt(T/m) sqrt(-2 ln u) has the density (m v/T) e^(-m v^2/2T), and a
+    # gas fed by that flux holds |v_n| half-Gaussian: weighting the flux by 1/v_n undoes the v.
+    u = 1 - RNG.random(1_000_000)
+    vn = np.sqrt(T / m) * np.sqrt(-2 * np.log(u))
+    compare("wall draw of v_n is Rayleigh (MC)", lambda x: F.speed_density(x, T, m), mc_hist(vn, 0, 12))
+    w = 1 / vn
+    half_gauss_var = np.sum(w * vn**2) / np.sum(w)
+    report("flux/v_n is the half-Gaussian: <v_n^2> = T/m", abs(half_gauss_var / (T / m) - 1) < 0.01,
+           f"{half_gauss_var:.4f} (T/m = {T / m})")
+    t_cross20 = F.SIDE / np.sqrt(2 * 20.0 / (np.pi * m))
+    report("crossing time at T = 20: 194 / sqrt(40/pi)", abs(t_cross20 - 54) < 0.5, f"{t_cross20:.1f}")
+    haff = lambda t: 1 / (1 + t) ** 2  # noqa: E731  (t in units of tau)
+    report("Haff: T(tau) / T(3 tau) = 4", abs(haff(1) / haff(3) - 4) < 1e-12, f"{haff(1) / haff(3):.3f}")
+    # Energy lost at a damped wall hit: 1 - 0.95^2 of the normal part.
+    report("damped wall loses 1 - 0.95^2 of the normal energy", abs(1 - 0.95**2 - 0.0975) < 1e-12, "0.0975")
+    # Thermal walls, ideal gas placed at T = 20, walls at 5.
+    path = DATA / "thermal_mean.csv"
+    if not path.exists():
+        report("thermal walls: <T_kin> = T", False, "data missing")
+        return
+    meanT = np.loadtxt(path, delimiter=",", skiprows=1)[0]
+    report("thermal walls, no contacts: <T_kin> = 5 (4.99)", abs(meanT - 4.99) < 0.005, f"{meanT:.3f} after settling (core)")
+    tab = np.loadtxt(DATA / "thermal_T.csv", delimiter=",", skiprows=1)
+    start = tab[0, 1]
+    k = np.argmax(tab[:, 1] < 6.0)
+    report("thermal walls: T_kin from about 18 to below 6 by t = 60", abs(start - 18) < 0.5 and tab[tab[:, 0] <= 60, 1][-1] < 6.0,
+           f"T_kin(0) = {start:.2f}, T_kin(60) = {tab[tab[:, 0] <= 60, 1][-1]:.2f}, first below 6 at t = {tab[k, 0]:.0f}")
+    late = tab[tab[:, 0] >= 300, 1]
+    report("thermal walls: T_kin stays near 5 after t = 300", abs(late.mean() - 5) < 0.3 and 0.35 < late.std() < 0.45,
+           f"mean {late.mean():.2f}, spread {late.std():.2f} (T/sqrt(N) = 0.5)")
+    compare("thermal walls: speeds vs Maxwell at T = 5 (core)", lambda x: F.speed_density(x, 5.0, 1.0),
+            read_hist("thermal_speeds.csv"), relmax=0.05)
+    compare("thermal walls: x stays uniform (core)", F.px_square, read_hist("thermal_x.csv"), relmax=0.05)
+    meanC = np.loadtxt(DATA / "thermal_contacts_mean.csv", delimiter=",", skiprows=1)[0]
+    report("thermal walls with contacts: steady T_kin below 5", 3.2 < meanC < 3.8, f"{meanC:.2f} (document about 3.5)")
+    # The cooling gas with contacts and the program's Haff fit.
+    _, t0, T0, tau = np.loadtxt(DATA / "cooling_fit.csv", delimiter=",", skiprows=1)
+    cool = np.loadtxt(DATA / "cooling_T.csv", delimiter=",", skiprows=1)
+    law = T0 / (1 + (cool[:, 0] - t0) / tau) ** 2
+    rel = np.abs(cool[:, 1] / law - 1)
+    report("cooling: Haff fit by the program, tau about 140", 130 < tau < 150 and abs(T0 - 4.6) < 0.1,
+           f"T0 = {T0:.2f}, tau = {tau:.1f}; T_kin(0) = {cool[0, 1]:.2f}, T_kin(1800) = {cool[-1, 1]:.4f}")
+    report("cooling: the data follow the fit (8 % median, 13 % at most)",
+           abs(np.median(rel) - 0.08) < 0.01 and 0.125 < rel.max() < 0.135,
+           f"median deviation {np.median(rel):.3f}, largest {rel.max():.3f}")
+    report("cooling: T_kin(1800) about T0/200", 0.02 < cool[-1, 1] < 0.03 and abs(T0 / cool[-1, 1] - 180) < 30,
+           f"T0 / T_kin(1800) = {T0 / cool[-1, 1]:.0f}")
+    # The walls alone, for a Maxwell gas at T0: dT/dt = -A T^(3/2), tau_w = 2 / (A sqrt(T0)).
+    A = 0.0975 * 2 * np.sqrt(2 / np.pi) / (F.SIDE * np.sqrt(m))
+    tau_w = 2 / (A * np.sqrt(T0))
+    tau_c = 1 / (1 / tau - 1 / tau_w)
+    report("cooling: walls alone tau_w = L sqrt(pi m/2)/(0.0975 sqrt(T0))",
+           abs(tau_w - F.SIDE * np.sqrt(np.pi * m / 2) / (0.0975 * np.sqrt(T0))) < 1e-9 and abs(tau_w - 1170) < 20,
+           f"tau_w = {tau_w:.0f}, so the contacts give tau_c = {tau_c:.0f}, the walls {tau / tau_w * 100:.0f} % of the rate")
 
 
 def rect_energy_law(t, T=5.0, m=1.0):

@@ -292,6 +292,44 @@ def fig_bins():
     save(fig, "bins.pdf")
 
 
+def fig_temperature():
+    """The thermal walls and the cooling gas, from the core's runs (theory_data: thermal)."""
+    fig, axs = plt.subplots(1, 3, figsize=(W, 2.1))
+    ax = axs[0]
+    tab = np.loadtxt(DATA / "thermal_T.csv", delimiter=",", skiprows=1)
+    ax.plot(tab[:, 0], tab[:, 1], color=HIST["dx"], lw=0.9, label=r"$T_{\mathrm{kin}}$")
+    ax.axhline(5.0, color=LAW, ls="--", lw=1.0, label=r"$T=5$")
+    ax.set_xlabel(r"$t$")
+    ax.set_ylabel(r"$T_{\mathrm{kin}}$")
+    ax.set_xlim(0, 600)
+    ax.set_ylim(0, 20)
+    ax.legend(frameon=False)
+    ax.set_title("(a)")
+    ax = axs[1]
+    bars(ax, "thermal_speeds.csv", HIST["r"], alpha=0.7)
+    v = np.linspace(0, 10, 500)
+    ax.plot(v, F.speed_density(v, 5.0, 1.0), color=LAW, lw=1.1, label=r"$p(v)$, $T=5$")
+    ax.set_xlabel(r"$v$")
+    ax.set_ylabel(r"$p(v)$")
+    ax.set_xlim(0, 10)
+    ax.legend(frameon=False, loc="upper right")
+    ax.set_title("(b)")
+    ax = axs[2]
+    tab = np.loadtxt(DATA / "cooling_T.csv", delimiter=",", skiprows=1)
+    fit = np.loadtxt(DATA / "cooling_fit.csv", delimiter=",", skiprows=1)
+    _, t0, T0, tau = fit
+    ax.semilogy(tab[:, 0], tab[:, 1], color=HIST["dx"], lw=0.9, label=r"$T_{\mathrm{kin}}$")
+    t = np.linspace(tab[0, 0], tab[-1, 0], 400)
+    ax.semilogy(t, T0 / (1 + (t - t0) / tau) ** 2, color=LAW, ls="--", lw=1.0,
+                label=rf"$T_0/(1+t/\tau)^2$, $\tau={tau:.0f}$")
+    ax.set_xlabel(r"$t$")
+    ax.set_ylabel(r"$T_{\mathrm{kin}}$")
+    ax.legend(frameon=False)
+    ax.set_title("(c)")
+    fig.tight_layout(w_pad=0.8)
+    save(fig, "temperature.pdf")
+
+
 if __name__ == "__main__":
     fig_potentials()
     fig_speed()
@@ -301,3 +339,4 @@ if __name__ == "__main__":
     fig_billiard()
     fig_interactions()
     fig_bins()
+    fig_temperature()

@@ -3,7 +3,7 @@
 // same density histogram) and writes CSV files that the figure and check scripts read.
 //
 //   theory_data OUTDIR [PART...]   (forces energy single seeding speeds uniform ideal
-//                                   interactions billiard)
+//                                   interactions billiard thermal)
 //
 // Every run uses a fixed generator seed, so the figures are the same on every rebuild of the
 // same core. Histograms are written as rows "lo,hi,height,count" after a comment line
@@ -22,6 +22,7 @@
 
 #include "physics/particle_system.h"
 #include "stats/density_histogram.h"
+#include "stats/energy_stats.h"
 #include "stats/histogram_store.h"
 #include "stats/samplers.h"
 #include "utils/kernels.h"
@@ -33,8 +34,9 @@ namespace {
 
 fs::path g_out;
 
-// The page refreshes the histograms once per wall-clock second while a tick lasts 16 ms:
-// one sample every 62.5 ticks. 62 keeps the same rhythm in whole steps.
+// At x1 the page refreshes the histograms once per wall-clock second while a tick lasts
+// 16 ms: one sample every 62.5 ticks. 62 keeps the same rhythm in whole steps. (Faster than
+// x1 the page samples every 60 steps; the temperature runs below use that rhythm.)
 constexpr int STEPS_PER_SAMPLE = 62;
 constexpr int BINS = 36;  // the bin count the page starts with
 
@@ -429,6 +431,82 @@ void run_energy_checks() {
     run_pair_energy("lj_cap", 3, 30.0, 25.0, 0.001, 3000);
 }
 
+// Temperature as the speed and temperature view follows it: T_kin every 60 steps (the view's
+// rhythm when the simulation runs fast) and the speeds of the gas.
+//  - thermal: 100 particles without forces and contacts placed at T = 20 in the rectangle,
+//    then the walls made thermal at T = 5: T_kin over time, and the speeds once it has
+//    settled, with the x of the particles (the walls must not make the gas uneven).
+//  - cooling: the default gas (100 particles, T = 5, contacts on, damped walls): T_kin over
+//    time and the program's own fit of Haff's law to it.
+void run_thermal() {
+    constexpr int EVERY = 60;
+    {
+        System s = make_system("Прямоугольник", 100, 20.0, 0, false, 61);
+        s.temp = 5.0;  // the slider moved with the walls thermal: the walls, not a rescale
+        s.thermal_walls = true;
+        s.thermal_rng.seed(62);
+        std::ofstream ts(g_out / "thermal_T.csv");
+        ts << "t,T_kin\n" << 0 << "," << kinetic_temperature(*s.vel, s.mass) << "\n";
+        FixedHist speeds(0.0, 10.0, 50), x_all(-97.0, 97.0, 36);
+        double sum_T = 0;
+        long n_T = 0;
+        const long steps = 2000000, settle = 20000;
+        for (long step = 1; step <= steps; ++step) {
+            s.integrate();
+            if (step % EVERY != 0) continue;
+            const double T = kinetic_temperature(*s.vel, s.mass);
+            if (step <= 12000) ts << step * s.dt << "," << T << "\n";
+            if (step > settle) {
+                sum_T += T;
+                ++n_T;
+                for (int i = 0; i < s.n(); ++i) {
+                    speeds.add(s.vel->row(i).norm());
+                    x_all.add((*s.pos)(i, 0));
+                }
+            }
+        }
+        speeds.write("thermal_speeds.csv");
+        x_all.write("thermal_x.csv");
+        std::ofstream m(g_out / "thermal_mean.csv");
+        m << "mean_T_kin,points\n" << sum_T / static_cast<double>(n_T) << "," << n_T << "\n";
+    }
+    {
+        // With contacts the thermal walls drive a steady state below the wall's T.
+        System s = make_system("Прямоугольник", 100, 5.0, 0, true, 63);
+        s.thermal_walls = true;
+        s.thermal_rng.seed(64);
+        double sum_T = 0;
+        long n_T = 0;
+        for (long step = 1; step <= 100000; ++step) {
+            s.integrate();
+            if (step > 20000 && step % EVERY == 0) {
+                sum_T += kinetic_temperature(*s.vel, s.mass);
+                ++n_T;
+            }
+        }
+        std::ofstream m(g_out / "thermal_contacts_mean.csv");
+        m << "mean_T_kin,points\n" << sum_T / static_cast<double>(n_T) << "," << n_T << "\n";
+    }
+    {
+        System s = make_system("Прямоугольник", 100, 5.0, 0, true, 65);
+        std::vector<double> t{0.0}, T{kinetic_temperature(*s.vel, s.mass)};
+        for (long step = 1; step <= 300 * EVERY; ++step) {
+            s.integrate();
+            if (step % EVERY == 0) {
+                t.push_back(step * s.dt);
+                T.push_back(kinetic_temperature(*s.vel, s.mass));
+            }
+        }
+        std::ofstream ts(g_out / "cooling_T.csv");
+        ts << "t,T_kin\n";
+        for (std::size_t k = 0; k < t.size(); ++k) ts << t[k] << "," << T[k] << "\n";
+        const HaffFit fit = fit_haff(t, T);
+        std::ofstream f(g_out / "cooling_fit.csv");
+        f << "fitted,t0,T0,tau\n"
+          << (fit.fitted() ? 1 : 0) << "," << fit.t0 << "," << fit.T0 << "," << fit.tau << "\n";
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -461,6 +539,7 @@ int main(int argc, char** argv) {
              run_billiard(false);
              run_billiard(true);
          }},
+        {"thermal", run_thermal},
     };
     const std::vector<std::string> wanted(argv + 2, argv + argc);
     for (const std::string& w : wanted) {
