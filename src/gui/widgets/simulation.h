@@ -175,8 +175,6 @@ class SimulationWidget : public QWidget {
     void _switch_display_mode();
     void _update_display_mode_button();
     void _update_reset_buttons();
-    // Draws the three histograms from the store the refresh samples into, adding nothing.
-    void _draw_histograms();
 
     // ---- Temperature ----
     void _sample_energy();

@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <algorithm>
 #include <cmath>
 
@@ -76,6 +78,7 @@ void SimulationWidget::_fix_top_bar_widths() {
         {btn_run, {"sim.btn.pause", "sim.btn.start"}},
         {btn_reset_data, {"sim.btn.reset_data"}},
         {btn_back_top, {"sim.btn.back"}},
+        {btn_energy_view, {"sim.energy.button"}},
     };
     const int least = qRound(120 * font_scale);
     for (const auto& [button, keys] : buttons) {
@@ -91,6 +94,20 @@ void SimulationWidget::_fix_top_bar_widths() {
         button->setText(shown);
         button->setFixedWidth(widest);
     }
+    // The speed list is as wide as its widest entry needs: its text field, as the style
+    // sheet's padding and the arrow leave it, must hold every entry.
+    box_speed->ensurePolished();
+    QStyleOptionComboBox opt;
+    opt.initFrom(box_speed);
+    opt.rect = QRect(0, 0, 400, box_speed->height());
+    const int around = 400 - box_speed->style()
+                                 ->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                  QStyle::SC_ComboBoxEditField, box_speed)
+                                 .width();
+    int entry = 0;
+    for (int i = 0; i < box_speed->count(); ++i)
+        entry = std::max(entry, box_speed->fontMetrics().horizontalAdvance(box_speed->itemText(i)));
+    box_speed->setFixedWidth(std::max(box_speed->sizeHint().width(), entry + around + 2));
 }
 
 QSize SimulationWidget::_minimum_page_size() const {
