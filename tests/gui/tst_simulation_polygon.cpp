@@ -161,7 +161,9 @@ class TestSimulationPolygon : public QObject {
         QTest::addColumn<int>("n");
         QTest::addColumn<QVector<QPointF>>("points");
         QTest::addColumn<QString>("key");
-        const QVector<QPointF> line{{-60, -60}, {0, 0}, {60, 60}, {30, 30}};
+        // On one row of pixels, so that the presses land on exactly one line whatever the
+        // canvas's scale (a slanted line drawn by presses is a thin sliver, "too small").
+        const QVector<QPointF> line{{-60, 0}, {0, 0}, {60, 0}, {30, 0}};
         const QVector<QPointF> one_point{{20, 20}, {20, 20}, {20, 20}};
         const QVector<QPointF> small{{-10, -10}, {10, -10}, {0, 8}};
         const QVector<QPointF> sliver{{-90, 0}, {90, 0}, {90, 4}, {-90, 4}};
