@@ -178,6 +178,14 @@ void MainWindow::toggle_language() {
         lang = Lang::RU;
     }
     apply_language();
+    // Texts of another length. The simulation page is measured again only where they no
+    // longer fit: its buttons and columns stay where they are through a change of language.
+    if (QScreen* s = screen()) {
+        const QSize available = s->availableGeometry().size();
+        menu->fit_to_screen(available);
+        sim->refit_if_needed(available);
+        authors->fit_to_screen(available);
+    }
 }
 
 void MainWindow::_apply_toolkit_translation() {

@@ -52,6 +52,19 @@ void show_on(QWidget& w, QScreen* screen) {
     w.setScreen(screen);
     w.setGeometry(screen->geometry());
     w.show();
+    // As a window manager gives a full-screen window its screen once the window has taken
+    // the sizes it has there.
+    QApplication::processEvents();
+    w.setGeometry(screen->geometry());
+}
+
+// The page's three columns: width (least width) each.
+QString column_widths(SimulationWidget* sim) {
+    QString out;
+    for (QWidget* c : {static_cast<QWidget*>(sim->scroll_settings), sim->anim_column,
+                       static_cast<QWidget*>(sim->hist_panel)})
+        out += QStringLiteral("%1 (%2) ").arg(c->width()).arg(c->minimumSizeHint().width());
+    return out;
 }
 
 // Texts that do not fit the widget that shows them, each named with its widget.
@@ -136,8 +149,13 @@ QStringList plot_overflows(QCustomPlot* plot, const QList<QCPAxisRect*>& areas,
         if (k < titles.size() && !titles[k]->text().isEmpty()) {
             const QFontMetrics fm(titles[k]->font());
             top = area.top() - titles[k]->padding().bottom() - fm.height();
-            if (fm.horizontalAdvance(titles[k]->text()) > canvas.width())
-                out << QStringLiteral("area %1: title wider than the canvas").arg(k);
+            // Centred over its area.
+            const int half = fm.horizontalAdvance(titles[k]->text()) / 2;
+            const int centre = area.center().x();
+            if (centre - half < canvas.left() || centre + half > canvas.right())
+                out << QStringLiteral("area %1: title '%2' leaves the canvas")
+                           .arg(k)
+                           .arg(titles[k]->text());
         }
         if (top < below_previous)
             out << QStringLiteral("area %1: its title or top reaches into the area above (%2 < %3)")
@@ -151,21 +169,15 @@ QStringList plot_overflows(QCustomPlot* plot, const QList<QCPAxisRect*>& areas,
 
 }  // namespace
 
-// Known open: since the speed list and the temperature controls joined the page, it no longer
-// fits screens narrower than 1920 px (the window comes out larger than the screen, and the
-// histogram header's title is cut at 1366×768 in Russian). These rows are skipped, with this
-// reason printed, until the layout makes room again; they must then pass.
-constexpr const char* NOT_YET =
-    "known open: the page does not fit screens below 1920x1080 with the new controls yet";
-bool fits_yet(QSize size) {
-    return size.width() >= 1920;
-}
-
 class TestScreenFit : public QObject {
     Q_OBJECT
 
   private slots:
     void initTestCase() {
+        const double factor = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                                  ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                                  : 1.0;
+        QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), factor);
         for (QSize s : SCREEN_SIZES) {
             QVERIFY2(screen_of_size(s) != nullptr,
                      qPrintable(QStringLiteral("no %1x%2 screen").arg(s.width()).arg(s.height())));
@@ -186,14 +198,17 @@ class TestScreenFit : public QObject {
     void every_page_fits_the_screen() {
         QFETCH(QSize, size);
         QFETCH(int, presses);
-        if (!fits_yet(size)) QSKIP(NOT_YET);
         QScreen* screen = screen_of_size(size);
         MainWindow w;
         for (int i = 0; i < presses; ++i) w.toggle_language();
         show_on(w, screen);
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const auto sizes = [&] {
-            QString out;
+            QString out = QStringLiteral("window %1x%2, least %3x%4; pages ")
+                              .arg(w.width())
+                              .arg(w.height())
+                              .arg(w.minimumSizeHint().width())
+                              .arg(w.minimumSizeHint().height());
             for (QWidget* p : {static_cast<QWidget*>(w.menu), static_cast<QWidget*>(w.sim),
                                static_cast<QWidget*>(w.authors)}) {
                 const QSize m = p->minimumSizeHint();
@@ -275,7 +290,6 @@ class TestScreenFit : public QObject {
     }
     void top_bar_buttons_keep_their_places() {
         QFETCH(QSize, size);
-        if (!fits_yet(size)) QSKIP(NOT_YET);
         MainWindow w;
         show_on(w, screen_of_size(size));
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -296,7 +310,21 @@ class TestScreenFit : public QObject {
             }
             QApplication::processEvents();
             for (int i = 0; i < bar.size(); ++i) {
-                QCOMPARE(bar[i]->geometry(), before[i]);
+                QVERIFY2(bar[i]->geometry() == before[i],
+                         qPrintable(QStringLiteral("step %1, button %2 '%3': (%4,%5) %6x%7, was "
+                                                   "(%8,%9) %10x%11; columns %12")
+                                        .arg(step)
+                                        .arg(i)
+                                        .arg(bar[i]->text())
+                                        .arg(bar[i]->x())
+                                        .arg(bar[i]->y())
+                                        .arg(bar[i]->width())
+                                        .arg(bar[i]->height())
+                                        .arg(before[i].x())
+                                        .arg(before[i].y())
+                                        .arg(before[i].width())
+                                        .arg(before[i].height())
+                                        .arg(column_widths(sim))));
                 QVERIFY2(bar[i]->sizeHint().width() <= bar[i]->width(), qPrintable(bar[i]->text()));
             }
         }
@@ -320,6 +348,11 @@ class TestScreenFit : public QObject {
 // The virtual screens must exist before the application does: the offscreen platform reads
 // them from a file named on its command line.
 int main(int argc, char** argv) {
+    // Run with QT_SCALE_FACTOR=2 (as on a 4K panel at 200 %), the screens have twice as many
+    // device pixels each way, so that the window sees the same sizes in logical pixels, now
+    // drawn at a device pixel ratio of 2.
+    bool scale_ok = false;
+    const int factor = std::max(1, qEnvironmentVariableIntValue("QT_SCALE_FACTOR", &scale_ok));
     QTemporaryDir dir;
     const QString config = dir.filePath(QStringLiteral("screens.json"));
     {
@@ -335,10 +368,10 @@ int main(int argc, char** argv) {
                         .arg(i == 0 ? "" : ", ")
                         .arg(i)
                         .arg(x)
-                        .arg(s.width())
-                        .arg(s.height())
+                        .arg(s.width() * factor)
+                        .arg(s.height() * factor)
                         .toUtf8();
-            x += s.width();
+            x += s.width() * factor;
         }
         json += "]}";
         f.write(json);

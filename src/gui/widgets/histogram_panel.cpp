@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "config/constants.h"
 #include "gui/widgets/energy_view.h"
@@ -197,7 +198,8 @@ QString text(Lang lang, const char* key, const char* fallback) {
 
 HistogramPanel::HistogramPanel(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout();
+    header_ = new QVBoxLayout();
+    header_->setSpacing(4);
     hist_title = new QLabel(this);
     hist_title->setStyleSheet(QStringLiteral("font-size:22pt; font-weight:bold; color:#1a1a1a;"));
     btn_switch_display_mode = new QPushButton(this);
@@ -216,11 +218,8 @@ HistogramPanel::HistogramPanel(QWidget* parent) : QWidget(parent) {
         "border:none; border-radius:4px; padding:4px 8px; }"
         "QPushButton:hover { background:#8a7ab8; }"
         "QPushButton:checked { background:#6c5ba7; }"));
-    top->addWidget(hist_title);
-    top->addStretch(1);
-    top->addWidget(btn_energy_view, 0, Qt::AlignRight);
-    top->addWidget(btn_switch_display_mode, 0, Qt::AlignRight);
-    layout->addLayout(top);
+    arrange_header(std::numeric_limits<int>::max());
+    layout->addLayout(header_);
 
     canvas_hist = new QCustomPlot(this);
     canvas_hist->setMinimumSize(400, 600);
@@ -281,6 +280,41 @@ HistogramPanel::HistogramPanel(QWidget* parent) : QWidget(parent) {
     energy_view->hide();
     layout->addWidget(energy_view, 1);
     clear_axes();
+}
+
+int HistogramPanel::arrange_header(int width) {
+    while (QLayoutItem* item = header_->takeAt(0)) delete item;
+    constexpr int SPACING = 6;
+    const auto need = [](QWidget* w) {
+        return std::max(w->minimumWidth(), w->minimumSizeHint().width());
+    };
+    const int buttons = need(btn_energy_view) + SPACING + need(btn_switch_display_mode);
+    std::vector<std::vector<QWidget*>> rows;
+    if (need(hist_title) + SPACING + buttons <= width) {
+        rows = {{hist_title, btn_energy_view, btn_switch_display_mode}};
+    } else if (buttons <= width) {
+        rows = {{hist_title}, {btn_energy_view, btn_switch_display_mode}};
+    } else {
+        rows = {{hist_title}, {btn_energy_view}, {btn_switch_display_mode}};
+    }
+    // The title at the left, the buttons at the right, as on one row.
+    for (const auto& widgets : rows) {
+        auto* row = new QHBoxLayout();
+        row->setSpacing(SPACING);
+        if (widgets.front() != hist_title) row->addStretch(1);
+        for (QWidget* w : widgets) {
+            row->addWidget(w);
+            if (w == hist_title) row->addStretch(1);
+        }
+        header_->addLayout(row);
+    }
+    header_->invalidate();
+    return static_cast<int>(rows.size());
+}
+
+void HistogramPanel::set_canvas_minimum(QSize size) {
+    canvas_hist->setMinimumSize(size);
+    energy_view->canvas_energy->setMinimumSize(size);
 }
 
 void HistogramPanel::show_energy_view(bool on) {
@@ -421,6 +455,17 @@ void HistogramPanel::fit_areas() {
         area = (h - top - bottom - 2.0 * gap) / 3.0;
     }
     area = std::max(area, 1.0);
+    // Each title is centred over its plotting area, which stands right of the canvas's centre;
+    // a title wider than that leaves on a narrow canvas is set in smaller type rather than cut.
+    const double centre = left + (w - left - right) / 2.0;
+    const double room = 2.0 * std::min(centre, w - centre) - 8.0;
+    for (QCPItemText* t : {title_x, title_y, title_d}) {
+        QFont f = plot_font(14, true);
+        const int wide = title.horizontalAdvance(t->text());
+        if (wide > room && wide > 0)
+            f.setPointSizeF(std::max(7.0, 0.97 * f.pointSizeF() * room / wide));
+        t->setFont(f);
+    }
     for (int row = 0; row < 3; ++row) {
         const double y0 = top + row * (area + gap);
         inset_->setInsetRect(row, QRectF(left / w, y0 / h, (w - left - right) / w, area / h));

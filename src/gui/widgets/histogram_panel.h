@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class QCustomPlot;
 class QCPAxisRect;
 class QCPBars;
@@ -71,6 +72,13 @@ class HistogramPanel : public QWidget {
     // Shows the speed and temperature view in place of the three histograms, or back.
     void show_energy_view(bool on);
 
+    // The header on one row where `width` holds the title and both buttons; else the buttons
+    // under the title, each on a row of its own if the two do not fit side by side. Returns
+    // the number of rows.
+    int arrange_header(int width);
+    // The least size of the histograms' canvas and of the view that can stand in its place.
+    void set_canvas_minimum(QSize size);
+
     // Places the three plotting areas: at the written fractions of the canvas where it is
     // large enough, otherwise with just the room that the numbers, axis labels and titles
     // need, so that they stay inside the canvas.
@@ -82,6 +90,7 @@ class HistogramPanel : public QWidget {
   private:
     QCPAxisRect* make_axes();
     QCPLayoutInset* inset_ = nullptr;
+    QVBoxLayout* header_ = nullptr;
 };
 
 }  // namespace statphys

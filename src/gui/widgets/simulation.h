@@ -37,6 +37,7 @@ class QSlider;
 class QSpinBox;
 class QSplitter;
 class QTimer;
+class QVBoxLayout;
 class QCustomPlot;
 
 namespace statphys {
@@ -60,6 +61,8 @@ class SimulationWidget : public QWidget {
     // otherwise be too small to read. Called by the main window whenever it is shown or moves
     // to another screen.
     void fit_to_screen(QSize available);
+    // fit_to_screen, if the page's texts have changed so that it no longer fits.
+    void refit_if_needed(QSize available);
 
     // ---- State ----
     std::unique_ptr<System> system;  // null only while the page is being built
@@ -139,6 +142,9 @@ class SimulationWidget : public QWidget {
     // Back in the top bar, shown while the settings column (with its own Back) is hidden.
     QPushButton* btn_back_top = nullptr;
     QWidget* anim_column = nullptr;
+    QVBoxLayout* top_bar = nullptr;  // the button rows above the scene
+    QWidget* speed_unit = nullptr;   // the speed list and its "≈ ×k" label, kept together
+    int top_bar_width = 1 << 20;     // the width the screen leaves the bar beside the settings
     QLabel* draw_hint = nullptr;  // above the scene while a polygon is being drawn
     double font_scale = 1.0;      // of the page's type, 1 as built
     SimScene* canvas_anim = nullptr;
@@ -211,6 +217,10 @@ class SimulationWidget : public QWidget {
     void _apply_font_scale(double scale);
     QSize _minimum_page_size() const;
     void _fix_top_bar_widths();
+    // Lays the top bar's buttons out in rows no wider than `width` where each fits: the
+    // settings and drawing buttons, then the clock's, each group from a new row. Returns the
+    // number of rows.
+    int _arrange_top_bar(int width);
     void _update_draw_feedback();
     void _install_keys();
     // Esc: abandons drawing, else ends particle selection.

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <utility>
 
 #include "gui/widgets/custom_widgets.h"
@@ -321,28 +322,24 @@ void SimulationWidget::_build_ui() {
 
     anim_column = new QWidget();
     auto* anim_layout = new QVBoxLayout(anim_column);
-    auto* top_bar = new QVBoxLayout();
+    top_bar = new QVBoxLayout();
     top_bar->setSpacing(4);
-    auto add_button_row = [&](std::initializer_list<QPushButton*> buttons) {
-        auto* row = new QHBoxLayout();
-        row->setSpacing(6);
-        row->addStretch(1);
-        for (QPushButton* b : buttons) {
-            b->setFixedHeight(40);
-            b->setMinimumWidth(120);
-            row->addWidget(b);
-        }
-        row->addStretch(1);
-        top_bar->addLayout(row);
-        return row;
-    };
-    add_button_row({btn_back_top, btn_toggle_settings_small, btn_draw, btn_clear});
+    for (QPushButton* b : {btn_back_top, btn_toggle_settings_small, btn_draw, btn_clear,
+                           btn_particle_select, btn_run, btn_reset_data}) {
+        b->setParent(anim_column);
+        b->setFixedHeight(40);
+        b->setMinimumWidth(120);
+    }
     btn_back_top->hide();  // shown with the settings column hidden
-    QHBoxLayout* clock_row = add_button_row({btn_particle_select, btn_run, btn_reset_data});
 
     // The speed sits with run and reset; its entries read the same in every language. The
     // label beside it has a fixed width, so that its text coming and going moves no button.
-    box_speed = new QComboBox();
+    // The two stay together when the bar wraps.
+    speed_unit = new QWidget(anim_column);
+    auto* speed_layout = new QHBoxLayout(speed_unit);
+    speed_layout->setContentsMargins(0, 0, 0, 0);
+    speed_layout->setSpacing(6);
+    box_speed = new QComboBox(speed_unit);
     box_speed->setObjectName(QStringLiteral("box_speed"));
     for (int k : SPEED_FACTORS) box_speed->addItem(QStringLiteral("×%1").arg(k));
     box_speed->setCurrentIndex(0);
@@ -359,12 +356,14 @@ void SimulationWidget::_build_ui() {
         "QComboBox QAbstractItemView::item:hover { background:#5a8dba; "
         "color:white; }"));
     connect(box_speed, &QComboBox::currentIndexChanged, this, &SimulationWidget::_on_speed_changed);
-    lbl_speed_actual = new QLabel();
+    lbl_speed_actual = new QLabel(speed_unit);
     lbl_speed_actual->setObjectName(QStringLiteral("lbl_speed_actual"));
     lbl_speed_actual->setFixedWidth(90);
     lbl_speed_actual->setStyleSheet(QStringLiteral("font-size:14.5pt; color:#a85c3c;"));
-    clock_row->insertWidget(clock_row->count() - 1, box_speed);
-    clock_row->insertWidget(clock_row->count() - 1, lbl_speed_actual);
+    speed_layout->addWidget(box_speed);
+    speed_layout->addWidget(lbl_speed_actual);
+    // Two rows where there is room; more on a narrow screen (see _arrange_top_bar).
+    _arrange_top_bar(std::numeric_limits<int>::max());
     anim_layout->addLayout(top_bar);
     canvas_anim = new SimScene(anim_column);
     connect(canvas_anim, &SimScene::pressed, this,

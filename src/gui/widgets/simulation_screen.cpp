@@ -3,6 +3,7 @@
 // hint above the scene, and the page's keys (Space, Esc).
 #include <QComboBox>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -13,8 +14,10 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gui/widgets/histogram_panel.h"
 #include "gui/widgets/simulation.h"
@@ -70,21 +73,29 @@ void SimulationWidget::_apply_font_scale(double scale) {
 void SimulationWidget::_fix_top_bar_widths() {
     // Every text a button can show, in all three languages: the widest sets its width, so
     // a change of state or language leaves the buttons where they are.
-    const std::vector<std::pair<QPushButton*, std::vector<const char*>>> buttons{
-        {btn_toggle_settings_small, {"sim.top.settings"}},
-        {btn_draw, {"sim.btn.draw"}},
-        {btn_clear, {"sim.btn.clear"}},
-        {btn_particle_select, {"sim.btn.select_particles", "sim.btn.cancel_selection"}},
-        {btn_run, {"sim.btn.pause", "sim.btn.start"}},
-        {btn_reset_data, {"sim.btn.reset_data"}},
-        {btn_back_top, {"sim.btn.back"}},
-        {btn_energy_view, {"sim.energy.button"}},
+    struct Fixed {
+        QPushButton* button;
+        std::vector<const char*> keys;
+        int least;  // px at the built type
     };
-    const int least = qRound(120 * font_scale);
-    for (const auto& [button, keys] : buttons) {
+    const std::vector<Fixed> buttons{
+        {btn_toggle_settings_small, {"sim.top.settings"}, 120},
+        {btn_draw, {"sim.btn.draw"}, 120},
+        {btn_clear, {"sim.btn.clear"}, 120},
+        {btn_particle_select, {"sim.btn.select_particles", "sim.btn.cancel_selection"}, 120},
+        {btn_run, {"sim.btn.pause", "sim.btn.start"}, 120},
+        {btn_reset_data, {"sim.btn.reset_data"}, 120},
+        {btn_back_top, {"sim.btn.back"}, 120},
+        {btn_energy_view, {"sim.energy.button"}, 120},
+        // The histogram header's mode button names the mode it shows.
+        {btn_switch_display_mode,
+         {"sim.display_mode.distance", "sim.display_mode.projections", "sim.display_mode.signed"},
+         170},
+    };
+    for (const auto& [button, keys, least] : buttons) {
         button->ensurePolished();
         const QString shown = button->text();
-        int widest = least;
+        int widest = qRound(least * font_scale);
         for (Lang l : {Lang::RU, Lang::EN, Lang::CN}) {
             for (const char* key : keys) {
                 button->setText(QString::fromUtf8(statphys::tr(l, key)));
@@ -94,6 +105,16 @@ void SimulationWidget::_fix_top_bar_widths() {
         button->setText(shown);
         button->setFixedWidth(widest);
     }
+    lbl_speed_actual->setFixedWidth(qRound(90 * font_scale));
+    // The histograms' title reserves the room of its longest language, so that the header
+    // (and with it the columns) keeps its width when the language changes.
+    hist_title->ensurePolished();
+    int title = 0;
+    for (Lang l : {Lang::RU, Lang::EN, Lang::CN}) {
+        title = std::max(title, hist_title->fontMetrics().horizontalAdvance(QString::fromUtf8(
+                                    statphys::tr_or(l, "sim.histograms.title", "Гистограммы"))));
+    }
+    hist_title->setMinimumWidth(title + 2 * hist_title->margin() + 2);
     // The speed list is as wide as its widest entry needs: its text field, as the style
     // sheet's padding and the arrow leave it, must hold every entry.
     box_speed->ensurePolished();
@@ -108,6 +129,47 @@ void SimulationWidget::_fix_top_bar_widths() {
     for (int i = 0; i < box_speed->count(); ++i)
         entry = std::max(entry, box_speed->fontMetrics().horizontalAdvance(box_speed->itemText(i)));
     box_speed->setFixedWidth(std::max(box_speed->sizeHint().width(), entry + around + 2));
+}
+
+int SimulationWidget::_arrange_top_bar(int width) {
+    // The rows go; their widgets stay where they belong, children of the scene's column.
+    while (QLayoutItem* item = top_bar->takeAt(0)) delete item;
+    constexpr int SPACING = 6;
+    const std::vector<std::vector<QWidget*>> groups{
+        {btn_back_top, btn_toggle_settings_small, btn_draw, btn_clear},
+        {btn_particle_select, btn_run, btn_reset_data, speed_unit},
+    };
+    int rows = 0;
+    for (const auto& group : groups) {
+        QHBoxLayout* row = nullptr;
+        int used = 0;
+        const auto close_row = [&] {
+            row->addStretch(1);
+            top_bar->addLayout(row);
+            ++rows;
+            row = nullptr;
+        };
+        for (QWidget* w : group) {
+            // A hidden button takes no room (Back is hidden while the settings column shows
+            // its own); the bar is arranged again when it appears.
+            const int need =
+                w->isHidden() ? 0 : std::max(w->minimumWidth(), w->minimumSizeHint().width());
+            if (row != nullptr && need > 0 && used + SPACING + need > width) close_row();
+            if (row == nullptr) {
+                row = new QHBoxLayout();
+                row->setSpacing(SPACING);
+                row->addStretch(1);
+                used = 0;
+            } else if (need > 0) {
+                used += SPACING;
+            }
+            row->addWidget(w);
+            used += need;
+        }
+        close_row();
+    }
+    top_bar->invalidate();
+    return rows;
 }
 
 QSize SimulationWidget::_minimum_page_size() const {
@@ -126,6 +188,11 @@ void SimulationWidget::fit_to_screen(QSize available) {
     // Measured with the type the style sheets give, not the default font.
     ensurePolished();
     const bool roomy = available.width() >= 1400 && available.height() >= 850;
+    const QMargins page = layout()->contentsMargins();
+    const QMargins scene_m = anim_column->layout()->contentsMargins();
+    const QMargins hist_m = hist_panel->layout()->contentsMargins();
+    int scene_column = SCENE_W;
+    int hist_column = HIST_W;
     for (double scale : {1.0, 0.92, 0.85, 0.78, 0.7, 0.62}) {
         _apply_font_scale(scale);
         _fix_top_bar_widths();
@@ -141,44 +208,66 @@ void SimulationWidget::fit_to_screen(QSize available) {
                                          scroll_settings->verticalScrollBar()->sizeHint().width() +
                                          2 * scroll_settings->frameWidth());
 
-        // The canvases at their written sizes, then as much smaller as the screen asks.
-        canvas_anim->setMinimumSize(SCENE_W, SCENE_H);
-        canvas_hist->setMinimumSize(HIST_W, HIST_H);
-        const QSize need = _minimum_page_size();
-        const int over_w = need.width() - available.width();
+        // The width the two plots share: the written sizes where it has them, else in their
+        // written proportion. Where there is more, the splitter gives the two columns equal
+        // shares of it, and the top bar may use the scene's.
+        const int shared = available.width() - page.left() - page.right() -
+                           2 * splitter->handleWidth() - scroll_settings->minimumWidth() -
+                           scene_m.left() - scene_m.right() - hist_m.left() - hist_m.right();
         int scene_w = SCENE_W;
         int hist_w = HIST_W;
-        if (over_w > 0) {
-            const int scene_cut = (over_w * SCENE_W + SCENE_W + HIST_W - 1) / (SCENE_W + HIST_W);
-            scene_w -= scene_cut;
-            hist_w -= over_w - scene_cut;
+        if (shared < SCENE_W + HIST_W) {
+            scene_w = std::max(1, shared * SCENE_W / (SCENE_W + HIST_W));
+            hist_w = std::max(1, shared - scene_w);
         }
-        const QMargins page = layout()->contentsMargins();
+        const int spare = std::max(0, shared - scene_w - hist_w);
+        top_bar_width = scene_w + spare / 2;
+        const int bar_rows = _arrange_top_bar(top_bar_width);
+        const int header_rows = hist_panel->arrange_header(hist_w + spare / 2);
+        scene_column = scene_w + spare / 2 + scene_m.left() + scene_m.right();
+        hist_column = hist_w + spare / 2 + hist_m.left() + hist_m.right();
+
+        // The canvases as tall as the written sizes, or as the screen leaves under the bars.
+        canvas_anim->setMinimumSize(scene_w, SCENE_H);
+        hist_panel->set_canvas_minimum(QSize(hist_w, HIST_H));
+        anim_column->layout()->invalidate();
+        hist_panel->layout()->invalidate();
         const int scene_over = anim_column->layout()->totalMinimumSize().height() + page.top() +
                                page.bottom() - available.height();
         const int hist_over = hist_panel->layout()->totalMinimumSize().height() + page.top() +
                               page.bottom() - available.height();
         const int scene_h = SCENE_H - std::max(0, scene_over);
         const int hist_h = HIST_H - std::max(0, hist_over);
-        canvas_anim->setMinimumSize(std::max(1, scene_w), std::max(1, scene_h));
-        canvas_hist->setMinimumSize(std::max(1, hist_w), std::max(1, hist_h));
+        canvas_anim->setMinimumSize(scene_w, std::max(1, scene_h));
+        hist_panel->set_canvas_minimum(QSize(hist_w, std::max(1, hist_h)));
         const QSize now = _minimum_page_size();
         const bool fits = now.width() <= available.width() && now.height() <= available.height();
+        // Smaller type rather than small plots or a bar of many rows.
         const bool readable = std::min(scene_w, scene_h) >= SCENE_FLOOR && hist_w >= HIST_FLOOR_W &&
-                              hist_h >= HIST_FLOOR_H;
+                              hist_h >= HIST_FLOOR_H && bar_rows <= 3 && header_rows <= 2;
         if (fits && readable) break;
     }
     // The splitter learns of its panes' new minimums only from its next layout request; the
     // window must see them now.
     splitter->updateGeometry();
     layout()->invalidate();
-    if (!roomy) {
-        // The columns start at their minimum widths; what is left goes to the plots.
-        const int settings = scroll_settings->minimumWidth();
-        const int rest = std::max(0, available.width() - settings);
-        splitter->setSizes(
-            {settings, rest * SCENE_W / (SCENE_W + HIST_W), rest * HIST_W / (SCENE_W + HIST_W)});
-    }
+    // The columns at the widths their rows were arranged for: the settings at their least
+    // width, the plots sharing the rest. (Left to itself, the splitter would give a column
+    // no more than its least width, and move the others whenever that changed.)
+    splitter->setSizes({scroll_settings->minimumWidth(), scene_column, hist_column});
+}
+
+void SimulationWidget::refit_if_needed(QSize available) {
+    settings_panel->layout()->activate();
+    anim_column->layout()->invalidate();
+    hist_panel->layout()->invalidate();
+    const int panel = settings_panel->layout()->totalMinimumSize().width() +
+                      scroll_settings->verticalScrollBar()->sizeHint().width() +
+                      2 * scroll_settings->frameWidth();
+    const QSize need = _minimum_page_size();
+    if (panel > scroll_settings->minimumWidth() || need.width() > available.width() ||
+        need.height() > available.height())
+        fit_to_screen(available);
 }
 
 void SimulationWidget::_update_draw_feedback() {

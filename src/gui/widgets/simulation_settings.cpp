@@ -147,6 +147,9 @@ void SimulationWidget::_toggle_settings() {
     scroll_settings->setVisible(scroll_settings->isHidden());
     // The panel's Back goes with it; the top bar's stands in for it meanwhile.
     btn_back_top->setVisible(scroll_settings->isHidden());
+    // With the settings hidden the bar has their width too.
+    _arrange_top_bar(top_bar_width +
+                     (scroll_settings->isHidden() ? scroll_settings->minimumWidth() : 0));
 }
 
 }  // namespace statphys
