@@ -1,94 +1,114 @@
-#include "utils/packed_math.h"
+// The packed square roots in Highway operations, compiled for every target, and the choice of
+// path: Highway's own detection picks the best target, and the cap leaves better ones out
+// through hwy::DisableTargets, which every dispatch of the packed routines then follows.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "utils/packed_math.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
 
-#include <algorithm>
 #include <atomic>
 #include <cmath>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#include <immintrin.h>
-#define STATPHYS_HAVE_AVX2_PATH 1
-#else
-#define STATPHYS_HAVE_AVX2_PATH 0
-#endif
+#include "hwy/highway.h"
+#include "utils/packed_lanes.h"
+#include "utils/packed_math.h"
 
-namespace statphys {
+HWY_BEFORE_NAMESPACE();
+namespace statphys::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
 
-namespace {
-
-PackedWidth widest_on_this_processor() {
-#if STATPHYS_HAVE_AVX2_PATH
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) {
-        return PackedWidth::Eight;
-    }
-    if (__builtin_cpu_supports("avx2")) return PackedWidth::Four;
-#endif
-    return PackedWidth::Plain;
-}
-
-std::atomic<int> width_cap{static_cast<int>(PackedWidth::Eight)};
-
-}  // namespace
-
-PackedWidth packed_width() {
-    static const PackedWidth widest = widest_on_this_processor();
-    return static_cast<PackedWidth>(
-        std::min(static_cast<int>(widest), width_cap.load(std::memory_order_relaxed)));
-}
-
-void cap_packed_width(PackedWidth widest) {
-    width_cap.store(static_cast<int>(widest), std::memory_order_relaxed);
-}
-
-bool cpu_has_avx2() { return packed_width() >= PackedWidth::Four; }
-
-namespace {
-
-#if STATPHYS_HAVE_AVX2_PATH
-__attribute__((target("avx2"))) void sqrt_avx2(double* v, std::size_t n) {
+void SqrtInPlace(double* v, std::size_t n) {
+    const hn::ScalableTag<double> d;
+    const std::size_t N = hn::Lanes(d);
     std::size_t k = 0;
-    for (; k + 4 <= n; k += 4) _mm256_storeu_pd(v + k, _mm256_sqrt_pd(_mm256_loadu_pd(v + k)));
+    for (; k + N <= n; k += N) hn::StoreU(hn::Sqrt(hn::LoadU(d, v + k)), d, v + k);
     for (; k < n; ++k) v[k] = std::sqrt(v[k]);
 }
 
-__attribute__((target("avx2"))) void signed_avx2(const double* dx, const double* dy, double* out,
-                                                 std::size_t n) {
-    const __m256d zero = _mm256_setzero_pd();
+void SignedLengths(const double* dx, const double* dy, double* out, std::size_t n) {
+    const hn::ScalableTag<double> d;
+    const std::size_t N = hn::Lanes(d);
     std::size_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-        const __m256d x = _mm256_loadu_pd(dx + k);
-        const __m256d y = _mm256_loadu_pd(dy + k);
-        const __m256d r = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)));
-        // Negate (flip the sign bit) only where Δx < 0.
-        const __m256d negative = _mm256_cmp_pd(x, zero, _CMP_LT_OQ);
-        _mm256_storeu_pd(out + k, _mm256_xor_pd(r, _mm256_and_pd(negative, _mm256_set1_pd(-0.0))));
+    for (; k + N <= n; k += N) {
+        const auto x = hn::LoadU(d, dx + k);
+        const auto y = hn::LoadU(d, dy + k);
+        const auto r = hn::Sqrt(hn::Add(hn::Mul(x, x), hn::Mul(y, y)));
+        hn::StoreU(hn::IfThenElse(hn::Lt(x, hn::Zero(d)), hn::Neg(r), r), d, out + k);
     }
     for (; k < n; ++k) {
         const double r = std::sqrt(dx[k] * dx[k] + dy[k] * dy[k]);
         out[k] = dx[k] < 0.0 ? -r : r;
     }
 }
-#endif
+
+}  // namespace statphys::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace statphys {
+
+namespace {
+
+HWY_EXPORT(SqrtInPlace);
+HWY_EXPORT(SignedLengths);
+
+std::atomic<bool> one_value_only{false};
+
+// The targets this processor runs, read once, before any cap is set (a cap changes what
+// hwy::SupportedTargets reports).
+const std::vector<PackedPath>& supported() {
+    static const std::vector<PackedPath> targets = hwy::SupportedAndGeneratedTargets();
+    return targets;
+}
 
 }  // namespace
 
+namespace detail {
+bool packed_paths_on() { return !one_value_only.load(std::memory_order_relaxed); }
+}  // namespace detail
+
+std::vector<PackedPath> packed_targets() { return supported(); }
+
+PackedPath packed_path() {
+    if (!detail::packed_paths_on()) return ONE_VALUE_PATH;
+    const std::int64_t in_force = hwy::SupportedTargets() & HWY_TARGETS;
+    // The lowest bit is the best target.
+    return in_force & -in_force;
+}
+
+void cap_packed_path(PackedPath widest) {
+    supported();
+    one_value_only.store(widest == ONE_VALUE_PATH, std::memory_order_relaxed);
+    // Highway orders its targets by bit, the best lowest: leave out every bit below this one.
+    hwy::DisableTargets(widest == ONE_VALUE_PATH ? 0 : widest - 1);
+}
+
+std::string packed_path_name(PackedPath path) {
+    return path == ONE_VALUE_PATH ? "plain" : hwy::TargetName(path);
+}
+
+std::optional<PackedPath> packed_path_named(std::string_view name) {
+    if (name == "plain") return ONE_VALUE_PATH;
+    // Every target Highway knows on this architecture has a name; other bits are "Unknown".
+    for (int bit = 0; bit < 63; ++bit) {
+        const std::int64_t target = std::int64_t{1} << bit;
+        if (name != "Unknown" && name == hwy::TargetName(target)) return target;
+    }
+    return std::nullopt;
+}
+
 void sqrt_in_place(double* v, std::size_t n) {
-#if STATPHYS_HAVE_AVX2_PATH
-    if (cpu_has_avx2()) {
-        sqrt_avx2(v, n);
+    if (detail::packed_paths_on()) {
+        HWY_DYNAMIC_DISPATCH(SqrtInPlace)(v, n);
         return;
     }
-#endif
     for (std::size_t k = 0; k < n; ++k) v[k] = std::sqrt(v[k]);
 }
 
 void signed_lengths(const double* dx, const double* dy, double* out, std::size_t n) {
-#if STATPHYS_HAVE_AVX2_PATH
-    if (cpu_has_avx2()) {
-        signed_avx2(dx, dy, out, n);
+    if (detail::packed_paths_on()) {
+        HWY_DYNAMIC_DISPATCH(SignedLengths)(dx, dy, out, n);
         return;
     }
-#endif
     for (std::size_t k = 0; k < n; ++k) {
         const double r = std::sqrt(dx[k] * dx[k] + dy[k] * dy[k]);
         out[k] = dx[k] < 0.0 ? -r : r;
@@ -96,3 +116,4 @@ void signed_lengths(const double* dx, const double* dy, double* out, std::size_t
 }
 
 }  // namespace statphys
+#endif

@@ -1,8 +1,18 @@
-// Element-wise square roots over plain arrays, packed four at a time where the processor has
-// AVX2 (chosen at run time), for the samplers' distance passes.
+// Element-wise square roots over plain arrays for the samplers' distance passes, and the choice
+// of path that every packed routine follows.
+//
+// The packed routines are written once in Highway operations and compiled for each instruction
+// set Highway targets on this architecture (on x86: AVX-512, AVX2, SSE4, SSSE3 and a one-lane
+// fallback); the best one this processor runs is chosen at run time. Every target gives the
+// same bits as the one-value loops, which define the results.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace statphys {
 
@@ -12,21 +22,29 @@ void sqrt_in_place(double* v, std::size_t n);
 // out[k] = √(dx[k]² + dy[k]²), negated when dx[k] < 0 (Δx = 0 counts as positive).
 void signed_lengths(const double* dx, const double* dy, double* out, std::size_t n);
 
-// How wide the packed paths of the numeric routines run on this processor.
-enum class PackedWidth {
-    Plain = 0,  // one value at a time
-    Four = 1,   // AVX2: four doubles
-    Eight = 2,  // AVX-512 (F and VL): eight doubles
-};
+// A path of the packed routines: one Highway target (its bit, as in HWY_AVX2), or
+// ONE_VALUE_PATH, the one-value loops.
+using PackedPath = std::int64_t;
+inline constexpr PackedPath ONE_VALUE_PATH = 0;
 
-// The widest path this processor has, within the cap below.
-PackedWidth packed_width();
+// The targets the packed routines are compiled for and this processor runs, best first; the
+// last is the one-lane fallback that every processor runs. Not changed by the cap below.
+std::vector<PackedPath> packed_targets();
 
-// Keeps the routines at most this wide from now on (a wider value lifts the cap again). The
-// paths give equal results; tests use this to compare them with each other on one machine.
-void cap_packed_width(PackedWidth widest);
+// The path the routines take now: the best target within the cap, or ONE_VALUE_PATH.
+PackedPath packed_path();
 
-// True when the AVX2 paths run (packed_width() is at least Four).
-bool cpu_has_avx2();
+// Keeps the routines on at most this target from now on (targets better than it are left
+// out); ONE_VALUE_PATH sends them down the one-value loops, packed_targets().front() lifts the
+// cap again. The paths give equal results; tests use this to compare them with each other on
+// one machine.
+void cap_packed_path(PackedPath widest);
+
+// Highway's name of a path ("AVX2", "SSE4", "SCALAR"), or "plain" for the one-value loops.
+std::string packed_path_name(PackedPath path);
+
+// The path of that name ("plain" or any target Highway knows on this architecture, whether or
+// not it is compiled in and run here), or nothing for a name that is neither.
+std::optional<PackedPath> packed_path_named(std::string_view name);
 
 }  // namespace statphys

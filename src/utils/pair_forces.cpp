@@ -1,6 +1,7 @@
 // compute_forces_kernel: the cutoff and parameters of each kind, the one-value pair loop, and
-// the choice of width. The loop visits pairs (i, j), j > i, in ascending order and follows the
-// rule of pair_rule.h exactly; the packed paths must give its bits.
+// the choice between it and the packed loops. The loop visits pairs (i, j), j > i, in
+// ascending order and follows the rule of pair_rule.h exactly; the packed paths must give its
+// bits.
 #include <algorithm>
 
 #include "utils/kernels.h"
@@ -68,31 +69,25 @@ void pair_forces_scalar(const double* xs, const double* ys, Eigen::Index n, Eige
 template <int Kind>
 void accumulate_pair_forces(const ParticleArray& pos, ParticleArray& F, const ForceParams& p) {
     const Eigen::Index n = pos.rows();
-#if STATPHYS_HAVE_AVX2_PATH
-    const PackedWidth width = packed_width();
-    if (n <= AVX_MAX_N && width != PackedWidth::Plain) {
-        // Eight spare entries: the masked loads of a row's last partners cover whole vectors.
-        alignas(64) double xs[AVX_MAX_N + 8], ys[AVX_MAX_N + 8], fx[AVX_MAX_N + 8],
-            fy[AVX_MAX_N + 8];
+    if (n <= PACKED_MAX_N && packed_paths_on()) {
+        // Spare entries, set to zero: whole vectors are read past a row's last partner.
+        alignas(64) double xs[PACKED_MAX_N + PACKED_SPARE], ys[PACKED_MAX_N + PACKED_SPARE],
+            fx[PACKED_MAX_N + PACKED_SPARE], fy[PACKED_MAX_N + PACKED_SPARE];
         for (Eigen::Index i = 0; i < n; ++i) {
             xs[i] = pos(i, 0);
             ys[i] = pos(i, 1);
-            fx[i] = 0.0;
-            fy[i] = 0.0;
         }
-// The kernel reads only the first n entries, all written above; the compiler cannot see that
-// through the call.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-        pair_forces_packed<Kind>(width, xs, ys, n, fx, fy, p);
-#pragma GCC diagnostic pop
+        std::fill(xs + n, xs + n + PACKED_SPARE, 0.0);
+        std::fill(ys + n, ys + n + PACKED_SPARE, 0.0);
+        std::fill(fx, fx + n + PACKED_SPARE, 0.0);
+        std::fill(fy, fy + n + PACKED_SPARE, 0.0);
+        pair_forces_packed(Kind, xs, ys, n, fx, fy, p);
         for (Eigen::Index i = 0; i < n; ++i) {
             F(i, 0) = fx[i];
             F(i, 1) = fy[i];
         }
         return;
     }
-#endif
     pair_forces_scalar<Kind>(pos.data(), pos.data() + 1, n, 2, F.data(), F.data() + 1, 2, p);
 }
 

@@ -1,8 +1,9 @@
 // The one-value pair rule, which defines every pair-force result: the parameters, the
 // exponential of the Morse force, each kind's magnitude, pair_scale, and the order in which a
-// row's terms are summed. The one-value loop (pair_forces.cpp) calls these directly; the four-
-// and eight-lane paths (pair_forces_packed.cpp, packed_forces.inc) repeat them operation for
-// operation and must give the same bits on every lane, so a change here is a change there.
+// row's terms are summed. The one-value loop (pair_forces.cpp) calls these directly; the packed
+// paths (pair_forces_packed.cpp, packed_forces-inl.h, in Highway operations for every target)
+// repeat them operation for operation and must give the same bits on every lane, so a change
+// here is a change there.
 #pragma once
 
 #include <bit>
@@ -47,7 +48,7 @@ constexpr double TAYLOR[] = {1.0,
 
 // The series in Estrin's order: pairs c_k + c_{k+1}·t, joined by t², t⁴ and t⁸. The same
 // value as Horner's rule up to rounding, with a dependency chain of four steps instead of
-// thirteen, which is what the force loop waits on. The packed version (packed_forces.inc)
+// thirteen, which is what the force loop waits on. The packed version (packed_forces-inl.h)
 // repeats it operation for operation.
 inline double taylor_estrin(double t) {
     const double t2 = t * t;

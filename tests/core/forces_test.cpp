@@ -310,16 +310,15 @@ TEST(Forces, SumToZeroAndPairsAreEqualAndOpposite) {
     }
 }
 
-// The routines pick a one-value, four-lane or eight-lane path by what the processor has; all
-// of them must give the same bits, so a run does not depend on the machine it runs on. Every
-// size up to past two blocks of eight exercises each way a row can end (a block of four, a
-// few pairs left, none), for both ways of summing a row.
+// The routines pick the one-value loops or the packed loops on the best instruction set the
+// processor has (one, two, four or eight lanes); all of them must give the same bits, so a run
+// does not depend on the machine it runs on. Every size up to past two vectors of eight
+// exercises each way a row can end (a group of four, a few pairs left, none), for both ways of
+// summing a row.
 TEST(Forces, EveryVectorWidthGivesTheSameBits) {
-    struct RestoreWidth {
-        ~RestoreWidth() { cap_packed_width(PackedWidth::Eight); }
+    struct RestoreBest {
+        ~RestoreBest() { cap_packed_path(packed_targets().front()); }
     } restore;
-    const PackedWidth widest = packed_width();
-    if (widest == PackedWidth::Plain) GTEST_SKIP() << "this processor has no packed path";
     PotentialParams mixed;  // cutoffs that leave near and far partners in every row
     mixed.sigma = 4.0;
     mixed.a = 0.2;
@@ -335,17 +334,16 @@ TEST(Forces, EveryVectorWidthGivesTheSameBits) {
                     n >= 4 ? scattered(n, half_width, 1000 + n)
                            : statphys::test::uniform_points(n, half_width, 1000 + n);
                 for (int kind = 1; kind <= 4; ++kind) {
-                    cap_packed_width(PackedWidth::Plain);
+                    cap_packed_path(ONE_VALUE_PATH);
                     const ParticleArray plain = forces(pos, kind, p);
-                    for (PackedWidth w : {PackedWidth::Four, PackedWidth::Eight}) {
-                        if (w > widest) continue;
-                        cap_packed_width(w);
+                    for (PackedPath target : packed_targets()) {
+                        cap_packed_path(target);
                         const ParticleArray packed = forces(pos, kind, p);
                         for (Eigen::Index i = 0; i < n; ++i) {
                             for (int col = 0; col < 2; ++col) {
                                 ASSERT_EQ(packed(i, col), plain(i, col))
-                                    << "width " << static_cast<int>(w) << " kind " << kind << " n "
-                                    << n << " row " << i << " col " << col;
+                                    << packed_path_name(target) << " kind " << kind << " n " << n
+                                    << " row " << i << " col " << col;
                             }
                         }
                     }

@@ -228,7 +228,8 @@ TEST(PairDraw, FirstAndSecondIndexAreIndependent) {
 namespace {
 
 TEST(PackedMath, SignedLengthsAndRootsAtEveryTailLength) {
-    // Lengths around the packed width of four, so both the packed part and the tail run.
+    // Lengths around every vector length (one to eight lanes), so both the packed part and the
+    // tail run.
     for (std::size_t n = 0; n <= 9; ++n) {
         std::vector<double> dx(n), dy(n), out(n, 99.0), sq(n);
         for (std::size_t k = 0; k < n; ++k) {

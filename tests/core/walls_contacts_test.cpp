@@ -106,19 +106,19 @@ void plain_collisions(ParticleArray& pos, ParticleArray& vel, double radius, dou
     }
 }
 
-// The pushes equal the plain loop's bit for bit, on every vector width this processor has
+// The pushes equal the plain loop's bit for bit, on every path this processor has
 // (the crowds take each way through the pass: worked in waves, undone and rescanned after a
 // long push, and too many close pairs to list). The velocity change is taken as
 // −(1 + e)/2 · vn, where the mass cancels; with m = 1 that is the plain loop's value bit for
 // bit, with other masses up to rounding.
 TEST(Contacts, CrowdsResolveAsThePlainPairLoop) {
-    struct RestoreWidth {
-        ~RestoreWidth() { cap_packed_width(PackedWidth::Eight); }
+    struct RestoreBest {
+        ~RestoreBest() { cap_packed_path(packed_targets().front()); }
     } restore;
-    const PackedWidth widest = packed_width();
-    for (PackedWidth width : {PackedWidth::Plain, PackedWidth::Four, PackedWidth::Eight}) {
-        if (width > widest) continue;
-        cap_packed_width(width);
+    std::vector<PackedPath> paths{ONE_VALUE_PATH};
+    for (PackedPath target : packed_targets()) paths.push_back(target);
+    for (PackedPath path : paths) {
+        cap_packed_path(path);
         for (double mass : {1.0, 0.001, 10.0}) {
             for (int n : {2, 5, 7, 9, 12, 64, 100, 103, 1100}) {
                 for (double half_width : {6.0, 20.0, 60.0}) {
@@ -130,8 +130,8 @@ TEST(Contacts, CrowdsResolveAsThePlainPairLoop) {
                     plain_collisions(pos_ref, vel_ref, 3.0, mass);
                     const auto where = [&] {
                         return testing::Message()
-                               << "width " << static_cast<int>(width) << " mass " << mass << " n "
-                               << n << " half width " << half_width;
+                               << packed_path_name(path) << " mass " << mass << " n " << n
+                               << " half width " << half_width;
                     };
                     EXPECT_EQ(pos, pos_ref) << where();
                     if (mass == 1.0) {
