@@ -10,6 +10,7 @@
 #define STATPHYS_UTILS_PACKED_LANES_INL_H_
 #endif
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -23,6 +24,42 @@ namespace hn = hwy::HWY_NAMESPACE;
 static_assert(hn::MaxLanes(hn::ScalableTag<double>()) <= PACKED_SPARE,
               "the arrays' spare entries cover a whole vector");
 
+// base[idx[0]], base[idx[1]], … as a vector, built from its halves down to single loads. Where
+// the vectors are short, that is quicker than a gather instruction, whose long latency the
+// force loop waits on.
+template <class D>
+HWY_INLINE hn::Vec<D> load_listed(D d, const double* base, const std::int64_t* idx) {
+#if HWY_TARGET == HWY_SCALAR
+    return hn::LoadU(d, base + idx[0]);
+#else
+    if constexpr (hn::MaxLanes(D()) == 1) {
+        return hn::LoadU(d, base + idx[0]);
+    } else {
+        const hn::Half<D> half;
+        constexpr std::size_t HALF_LANES = hn::MaxLanes(hn::Half<D>());
+        return hn::Combine(d, load_listed(half, base, idx + HALF_LANES),
+                           load_listed(half, base, idx));
+    }
+#endif
+}
+
+// Writes j + t for the lanes t set in `near`, in order, to list (a whole vector is written);
+// returns how many.
+template <class D, class M>
+HWY_INLINE Eigen::Index store_set_lanes(D d, M near, Eigen::Index j, std::int64_t* list) {
+    const hn::RebindToSigned<D> di;
+#if HWY_MAX_BYTES <= 32
+    std::uint8_t bits[8] = {};
+    hn::StoreMaskBits(d, near, bits);
+    hn::StoreU(hn::Add(hn::Set(di, j), hn::LoadU(di, SET_LANES[bits[0]].data())), di, list);
+    return std::popcount(bits[0]);
+#else
+    // Eight lanes: the processor compresses them itself.
+    return static_cast<Eigen::Index>(hn::CompressStore(
+        hn::Add(hn::Set(di, j), hn::Iota(di, 0)), hn::RebindMask(di, near), di, list));
+#endif
+}
+
 // Lists the partners j > i of particle i whose squared distance r2 from it passes is_near(r2)
 // (a mask), in order, one vector at a time, into list; returns how many. Up to a vector's
 // lanes less one past the last are overwritten; xs and ys are read up to PACKED_SPARE entries
@@ -31,10 +68,8 @@ static_assert(hn::MaxLanes(hn::ScalableTag<double>()) <= PACKED_SPARE,
 template <bool Sparse, class D, class IsNear>
 HWY_INLINE Eigen::Index list_near(D d, const double* xs, const double* ys, Eigen::Index n,
                                   Eigen::Index i, IsNear is_near, std::int64_t* list) {
-    const hn::RebindToSigned<D> di;
     const auto N = static_cast<Eigen::Index>(hn::Lanes(d));
     const auto xi = hn::Set(d, xs[i]), yi = hn::Set(d, ys[i]);
-    const auto lane_numbers = hn::Iota(di, 0);
     Eigen::Index count = 0;
     for (Eigen::Index j = i + 1; j < n; j += N) {
         const auto dx = hn::Sub(hn::LoadU(d, xs + j), xi);
@@ -42,9 +77,7 @@ HWY_INLINE Eigen::Index list_near(D d, const double* xs, const double* ys, Eigen
         const auto r2 = hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy));
         const auto near = hn::And(is_near(r2), hn::FirstN(d, static_cast<std::size_t>(n - j)));
         if (Sparse && hn::AllFalse(d, near)) continue;
-        count += static_cast<Eigen::Index>(
-            hn::CompressStore(hn::Add(hn::Set(di, j), lane_numbers), hn::RebindMask(di, near),
-                              di, list + count));
+        count += store_set_lanes(d, near, j, list + count);
     }
     return count;
 }

@@ -3,6 +3,9 @@
 // whole vectors from, and whether they run at all.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "physics/particle_array.h"
 
 namespace statphys::detail {
@@ -14,6 +17,20 @@ constexpr Eigen::Index PACKED_MAX_N = 1024;
 // packed paths read or write whole vectors of past their last entry keep this many spare
 // entries.
 constexpr Eigen::Index PACKED_SPARE = 8;
+
+// For each mask of up to four lanes: the numbers of its set lanes in order, then padding. A
+// vector of up to four near partners is listed with one load from here and one store, where
+// a compress of 64-bit lanes would cost a shuffle table of its own on every call.
+constexpr auto SET_LANES = [] {
+    std::array<std::array<std::int64_t, 4>, 16> lanes{};
+    for (int mask = 0; mask < 16; ++mask) {
+        int k = 0;
+        for (int t = 0; t < 4; ++t) {
+            if ((mask >> t) & 1) lanes[mask][k++] = t;
+        }
+    }
+    return lanes;
+}();
 
 // False while cap_packed_path sends the routines down the one-value loops.
 bool packed_paths_on();

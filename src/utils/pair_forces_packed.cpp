@@ -122,9 +122,8 @@ template <int Kind>
 HWY_INLINE void listed_vector(const ForceParams& p, Row& row, std::size_t k,
                               const std::int64_t* idx) {
     const D d;
-    const auto kv = hn::LoadU(DI(), idx);
-    const V dx = hn::Sub(hn::GatherIndex(d, row.xs, kv), hn::Set(d, row.xi));
-    const V dy = hn::Sub(hn::GatherIndex(d, row.ys, kv), hn::Set(d, row.yi));
+    const V dx = hn::Sub(load_listed(d, row.xs, idx), hn::Set(d, row.xi));
+    const V dy = hn::Sub(load_listed(d, row.ys, idx), hn::Set(d, row.yi));
     V gx, gy;
     pair_terms<Kind>(d, p, dx, dy, gx, gy);
     row.add_group_vector(k, gx, gy);
@@ -152,9 +151,8 @@ HWY_INLINE void finish_row(const ForceParams& p, Row& row, Eigen::Index i, Eigen
         V dx, dy;
         if constexpr (Listed) {
             // The list is padded with particle 0 (see pair_forces), which the spare lanes read.
-            const auto kv = hn::LoadU(DI(), idx + t);
-            dx = hn::Sub(hn::GatherIndex(d, row.xs, kv), hn::Set(d, row.xi));
-            dy = hn::Sub(hn::GatherIndex(d, row.ys, kv), hn::Set(d, row.yi));
+            dx = hn::Sub(load_listed(d, row.xs, idx + t), hn::Set(d, row.xi));
+            dy = hn::Sub(load_listed(d, row.ys, idx + t), hn::Set(d, row.yi));
         } else {
             dx = hn::Sub(hn::LoadU(d, row.xs + j + t), hn::Set(d, row.xi));
             dy = hn::Sub(hn::LoadU(d, row.ys + j + t), hn::Set(d, row.yi));
