@@ -117,7 +117,7 @@ void scan_contacts(double* p, double* v, Eigen::Index n, double contact, double 
 // resolve_contact would store. The spare lanes repeat lane 0: they read what it reads before
 // anything is stored, so they store exactly what it stores, and the order the stores land in
 // does not matter. applied[t] is how far lane t's pair was moved (a whole vector is written).
-HWY_INLINE void push_vector(double* p, double* v, const std::int64_t* a, const std::int64_t* b,
+HWY_INLINE void push_vector(double* p, double* v, const std::int32_t* a, const std::int32_t* b,
                             std::size_t valid, double contact, double contact2, double* applied) {
     constexpr double restitution = 0.9;
     const D d;
@@ -125,8 +125,11 @@ HWY_INLINE void push_vector(double* p, double* v, const std::int64_t* a, const s
     const auto real = hn::FirstN(di, valid);
     const auto one = hn::Set(di, std::int64_t{1});
     // Where the x of each particle is in the interleaved arrays; its y follows.
-    const auto ax = hn::ShiftLeft<1>(hn::IfThenElse(real, hn::LoadU(di, a), hn::Set(di, a[0])));
-    const auto bx = hn::ShiftLeft<1>(hn::IfThenElse(real, hn::LoadU(di, b), hn::Set(di, b[0])));
+    const hn::Rebind<std::int32_t, D> d32;
+    const auto ax = hn::ShiftLeft<1>(
+        hn::IfThenElse(real, hn::PromoteTo(di, hn::LoadU(d32, a)), hn::Set(di, std::int64_t{a[0]})));
+    const auto bx = hn::ShiftLeft<1>(
+        hn::IfThenElse(real, hn::PromoteTo(di, hn::LoadU(d32, b)), hn::Set(di, std::int64_t{b[0]})));
     const auto ay = hn::Add(ax, one);
     const auto by = hn::Add(bx, one);
     const V xi = hn::GatherIndex(d, p, ax), yi = hn::GatherIndex(d, p, ay);
@@ -164,15 +167,16 @@ HWY_INLINE void push_vector(double* p, double* v, const std::int64_t* a, const s
 // below reach2, in the loop's order, into first and second (with PACKED_SPARE spare slots);
 // how many, or −1 when they would not fit in capacity.
 Eigen::Index list_reach(const double* xs, const double* ys, Eigen::Index n, double reach2,
-                        std::int64_t* first, std::int64_t* second, Eigen::Index capacity) {
+                        std::int32_t* first, std::int32_t* second, Eigen::Index capacity) {
     const D d;
     const V limit = hn::Set(d, reach2);
     Eigen::Index count = 0;
     for (Eigen::Index i = 0; i < n; ++i) {
         if (count + (n - i) > capacity) return -1;
         const Eigen::Index found = list_near<true>(
-            d, xs, ys, n, i, [limit](V r2) { return hn::Lt(r2, limit); }, second + count);
-        std::fill(first + count, first + count + found, i);
+            d, xs, ys, n, i, [d, limit](V r2) { return lane_bits(d, hn::Lt(r2, limit)); },
+            second + count);
+        std::fill(first + count, first + count + found, static_cast<std::int32_t>(i));
         count += found;
     }
     return count;
@@ -214,7 +218,7 @@ void collisions_packed(double* p, double* v, Eigen::Index n, double contact, dou
     // The bound on one particle's total movement, with room to spare for rounding.
     const double bound = 0.49 * margin;
     const double reach2 = (contact + margin) * (contact + margin);
-    std::int64_t first[CAPACITY + PACKED_SPARE], second[CAPACITY + PACKED_SPARE];
+    std::int32_t first[CAPACITY + PACKED_SPARE], second[CAPACITY + PACKED_SPARE];
     const Eigen::Index count = list_reach(xs, ys, n, reach2, first, second, CAPACITY);
     if (count < 0) {
         scan_contacts(p, v, n, contact, contact2, xs, ys);
@@ -227,7 +231,7 @@ void collisions_packed(double* p, double* v, Eigen::Index n, double contact, dou
     std::fill(latest, latest + n, 0);
     std::int32_t waves = 0;
     for (Eigen::Index c = 0; c < count; ++c) {
-        const std::int64_t i = first[c], j = second[c];
+        const std::int32_t i = first[c], j = second[c];
         const std::int32_t w = std::max(latest[i], latest[j]) + 1;
         latest[i] = w;
         latest[j] = w;
@@ -238,7 +242,7 @@ void collisions_packed(double* p, double* v, Eigen::Index n, double contact, dou
     std::fill(start, start + waves + 2, 0);
     for (Eigen::Index c = 0; c < count; ++c) ++start[wave_of[c] + 1];
     for (std::int32_t w = 1; w <= waves + 1; ++w) start[w] += start[w - 1];
-    std::int64_t a[CAPACITY + PACKED_SPARE], b[CAPACITY + PACKED_SPARE];
+    std::int32_t a[CAPACITY + PACKED_SPARE], b[CAPACITY + PACKED_SPARE];
     {
         std::int32_t next[CAPACITY + 2];
         std::copy(start, start + waves + 1, next);

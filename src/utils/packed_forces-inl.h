@@ -2,8 +2,8 @@
 // (pair_forces_packed.cpp compiles it once per target). Each function does the same IEEE
 // operations in the same order as its one-value counterpart in pair_rule.h, lane by lane, so
 // every target gives the same bits: separate Mul and Add (never a fused multiply-add; the core
-// is also compiled with contraction off), and the clamps written as the comparisons the
-// one-value rule makes rather than as Min and Max, whose treatment of NaN differs by target.
+// is also compiled with contraction off), and the clamps exactly as the one-value rule makes
+// them (see at_least).
 
 // Included once per target: the guard flips with HWY_TARGET_TOGGLE.
 #if defined(STATPHYS_UTILS_PACKED_FORCES_INL_H_) == defined(HWY_TARGET_TOGGLE)
@@ -22,6 +22,19 @@
 HWY_BEFORE_NAMESPACE();
 namespace statphys::detail::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
+
+// v < floor ? floor : v on every lane, NaN kept, as the one-value rule clamps. The x86 vector
+// instructions' maximum returns its second operand when either is NaN (and on ties), which is
+// that rule in one instruction; elsewhere Max may return the number for a NaN, so the rule's
+// comparison is written out.
+template <class V>
+HWY_INLINE V at_least(V v, V floor) {
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+    return hn::Max(floor, v);
+#else
+    return hn::IfThenElse(hn::Lt(v, floor), floor, v);
+#endif
+}
 
 // The Taylor series of e^t in Estrin's order (see exp_parts::taylor_estrin).
 template <class D, class V = hn::Vec<D>>
@@ -91,11 +104,7 @@ template <int Kind, class D, class V = hn::Vec<D>>
 HWY_INLINE void pair_terms(D d, const ForceParams& p, V dx, V dy, V& gx, V& gy) {
     const V r2 = hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy));
     // r2 < 1e-14 ? 1e-14 : r2, then r < rmin ? rmin : r; NaN passes through both.
-    const V floor2 = hn::Set(d, 1e-14);
-    const V r2c = hn::IfThenElse(hn::Lt(r2, floor2), floor2, r2);
-    const V rmin = hn::Set(d, p.rmin);
-    const V root = hn::Sqrt(r2c);
-    const V r = hn::IfThenElse(hn::Lt(root, rmin), rmin, root);
+    const V r = at_least(hn::Sqrt(at_least(r2, hn::Set(d, 1e-14))), hn::Set(d, p.rmin));
     const V inv = hn::Div(hn::Set(d, 1.0), r);
     const V scale = hn::Mul(magnitude<Kind>(d, r, inv, p), inv);
     gx = hn::Mul(scale, dx);

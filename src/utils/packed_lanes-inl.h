@@ -28,7 +28,7 @@ static_assert(hn::MaxLanes(hn::ScalableTag<double>()) <= PACKED_SPARE,
 // the vectors are short, that is quicker than a gather instruction, whose long latency the
 // force loop waits on.
 template <class D>
-HWY_INLINE hn::Vec<D> load_listed(D d, const double* base, const std::int64_t* idx) {
+HWY_INLINE hn::Vec<D> load_listed(D d, const double* base, const std::int32_t* idx) {
 #if HWY_TARGET == HWY_SCALAR
     return hn::LoadU(d, base + idx[0]);
 #else
@@ -43,41 +43,55 @@ HWY_INLINE hn::Vec<D> load_listed(D d, const double* base, const std::int64_t* i
 #endif
 }
 
-// Writes j + t for the lanes t set in `near`, in order, to list (a whole vector is written);
-// returns how many.
+// The lanes of a mask as bits, lane t in bit t.
 template <class D, class M>
-HWY_INLINE Eigen::Index store_set_lanes(D d, M near, Eigen::Index j, std::int64_t* list) {
-    const hn::RebindToSigned<D> di;
-#if HWY_MAX_BYTES <= 32
+HWY_INLINE unsigned lane_bits(D d, M mask) {
     std::uint8_t bits[8] = {};
-    hn::StoreMaskBits(d, near, bits);
-    hn::StoreU(hn::Add(hn::Set(di, j), hn::LoadU(di, SET_LANES[bits[0]].data())), di, list);
-    return std::popcount(bits[0]);
-#else
-    // Eight lanes: the processor compresses them itself.
-    return static_cast<Eigen::Index>(hn::CompressStore(
-        hn::Add(hn::Set(di, j), hn::Iota(di, 0)), hn::RebindMask(di, near), di, list));
-#endif
+    hn::StoreMaskBits(d, mask, bits);
+    return bits[0];
 }
 
-// Lists the partners j > i of particle i whose squared distance r2 from it passes is_near(r2)
-// (a mask), in order, one vector at a time, into list; returns how many. Up to a vector's
-// lanes less one past the last are overwritten; xs and ys are read up to PACKED_SPARE entries
-// past n. Sparse: most vectors list nobody, and a jump over them, well predicted, is cheaper
-// than writing them.
-template <bool Sparse, class D, class IsNear>
+// Writes j + t for the lanes t set in `lanes`, in order, to list (a whole vector is written);
+// returns how many.
+template <class D>
+HWY_INLINE Eigen::Index store_set_lanes(D, unsigned lanes, Eigen::Index j, std::int32_t* list) {
+    const hn::Rebind<std::int32_t, D> d32;
+    const auto first = hn::Set(d32, static_cast<std::int32_t>(j));
+#if HWY_MAX_BYTES <= 32
+    hn::StoreU(hn::Add(first, hn::LoadU(d32, SET_LANES[lanes].data())), d32, list);
+#else
+    // Eight lanes: the processor compresses them itself.
+    const std::uint8_t bits[8] = {static_cast<std::uint8_t>(lanes)};
+    hn::CompressBitsStore(hn::Add(first, hn::Iota(d32, 0)), bits, d32, list);
+#endif
+    return std::popcount(lanes);
+}
+
+// Lists the partners j > i of particle i whose squared distance r2 from it passes
+// near_lanes(r2) (lane t in bit t), in order, one vector at a time, into list; returns how
+// many. Up to a vector's lanes less one past the last are overwritten; xs and ys are read up
+// to PACKED_SPARE entries past n. Sparse: most vectors list nobody, and a jump over them, well
+// predicted, is cheaper than writing them.
+template <bool Sparse, class D, class NearLanes>
 HWY_INLINE Eigen::Index list_near(D d, const double* xs, const double* ys, Eigen::Index n,
-                                  Eigen::Index i, IsNear is_near, std::int64_t* list) {
+                                  Eigen::Index i, NearLanes near_lanes, std::int32_t* list) {
     const auto N = static_cast<Eigen::Index>(hn::Lanes(d));
     const auto xi = hn::Set(d, xs[i]), yi = hn::Set(d, ys[i]);
-    Eigen::Index count = 0;
-    for (Eigen::Index j = i + 1; j < n; j += N) {
+    const auto r2_at = [&](Eigen::Index j) {
         const auto dx = hn::Sub(hn::LoadU(d, xs + j), xi);
         const auto dy = hn::Sub(hn::LoadU(d, ys + j), yi);
-        const auto r2 = hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy));
-        const auto near = hn::And(is_near(r2), hn::FirstN(d, static_cast<std::size_t>(n - j)));
-        if (Sparse && hn::AllFalse(d, near)) continue;
-        count += store_set_lanes(d, near, j, list + count);
+        return hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy));
+    };
+    Eigen::Index count = 0;
+    Eigen::Index j = i + 1;
+    for (; j + N <= n; j += N) {
+        const unsigned lanes = near_lanes(r2_at(j));
+        if (Sparse && lanes == 0) continue;
+        count += store_set_lanes(d, lanes, j, list + count);
+    }
+    if (j < n) {
+        const unsigned present = (1u << (n - j)) - 1u;
+        count += store_set_lanes(d, near_lanes(r2_at(j)) & present, j, list + count);
     }
     return count;
 }

@@ -22,7 +22,7 @@ constexpr Eigen::Index PACKED_SPARE = 8;
 // vector of up to four near partners is listed with one load from here and one store, where
 // a compress of 64-bit lanes would cost a shuffle table of its own on every call.
 constexpr auto SET_LANES = [] {
-    std::array<std::array<std::int64_t, 4>, 16> lanes{};
+    std::array<std::array<std::int32_t, 4>, 16> lanes{};
     for (int mask = 0; mask < 16; ++mask) {
         int k = 0;
         for (int t = 0; t < 4; ++t) {

@@ -13,6 +13,7 @@
 #define HWY_TARGET_INCLUDE "utils/pair_forces_packed.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -97,6 +98,11 @@ struct Row {
 // "Not beyond the cutoff", which also holds for NaN, as the one-value test does not skip it.
 HWY_INLINE auto not_beyond(V r2, V rcut2) { return hn::Not(hn::Gt(r2, rcut2)); }
 
+// The lanes not beyond the cutoff as bits (see not_beyond).
+HWY_INLINE unsigned near_lanes(D d, V r2, V rcut2) {
+    return lane_bits(d, hn::Gt(r2, rcut2)) ^ ((1u << LANES) - 1u);
+}
+
 // Vector k of a group, partners j … j + LANES − 1 by position, the cutoff tested per lane.
 template <int Kind>
 HWY_INLINE void position_vector(const ForceParams& p, Row& row, std::size_t k, Eigen::Index j) {
@@ -120,7 +126,7 @@ HWY_INLINE void position_vector(const ForceParams& p, Row& row, std::size_t k, E
 // Vector k of a group of listed near partners idx[0 … LANES − 1].
 template <int Kind>
 HWY_INLINE void listed_vector(const ForceParams& p, Row& row, std::size_t k,
-                              const std::int64_t* idx) {
+                              const std::int32_t* idx) {
     const D d;
     const V dx = hn::Sub(load_listed(d, row.xs, idx), hn::Set(d, row.xi));
     const V dy = hn::Sub(load_listed(d, row.ys, idx), hn::Set(d, row.yi));
@@ -143,7 +149,7 @@ HWY_INLINE void listed_vector(const ForceParams& p, Row& row, std::size_t k,
 // are then subtracted, and the rest are subtracted one by one in order.
 template <int Kind, bool Listed>
 HWY_INLINE void finish_row(const ForceParams& p, Row& row, Eigen::Index i, Eigen::Index j,
-                           const std::int64_t* idx, std::size_t left, std::size_t summed) {
+                           const std::int32_t* idx, std::size_t left, std::size_t summed) {
     const D d;
     alignas(64) double tx[GROUP + 4 + LANES], ty[GROUP + 4 + LANES];
     std::uint64_t near_bits = 0;
@@ -187,6 +193,73 @@ HWY_INLINE void finish_row(const ForceParams& p, Row& row, Eigen::Index i, Eigen
     row.fy[i] = fyi;
 }
 
+// Lennard-Jones and Morse when all near pairs of the system fit the lists (near: not beyond
+// the cutoff, or NaN, which the one-value test does not skip either): every row's near
+// partners are listed first, the terms of all near pairs are then computed a vector at a time
+// across row boundaries (a lane's value does not depend on its neighbours, so rows, most of
+// which have only a few near partners, need no half-empty vectors of their own), and each row
+// finally adds its terms up in the order of pair_rule.h. False, with nothing written, when the
+// pairs do not fit.
+template <int Kind>
+bool all_near_pairs(const double* xs, const double* ys, Eigen::Index n, double* fx, double* fy,
+                    const ForceParams& p) {
+    constexpr Eigen::Index CAPACITY = 5120;
+    std::int32_t first[CAPACITY + PACKED_SPARE], second[CAPACITY + PACKED_SPARE];
+    std::int32_t start[PACKED_MAX_N + 1];
+    alignas(64) double terms_x[CAPACITY + PACKED_SPARE], terms_y[CAPACITY + PACKED_SPARE];
+    const D d;
+    const V rcut2 = hn::Set(d, p.rcut2);
+    Eigen::Index total = 0;
+    for (Eigen::Index i = 0; i < n; ++i) {
+        start[i] = static_cast<std::int32_t>(total);
+        if (total + (n - 1 - i) > CAPACITY) return false;
+        const Eigen::Index count = list_near<false>(
+            d, xs, ys, n, i, [d, rcut2](V r2) { return near_lanes(d, r2, rcut2); },
+            second + total);
+        std::fill(first + total, first + total + count, static_cast<std::int32_t>(i));
+        total += count;
+    }
+    start[n] = static_cast<std::int32_t>(total);
+    // The last vector reads past the last pair: pairs of particle 0 with itself, then dropped.
+    std::fill(first + total, first + total + PACKED_SPARE, 0);
+    std::fill(second + total, second + total + PACKED_SPARE, 0);
+    for (Eigen::Index c = 0; c < total; c += static_cast<Eigen::Index>(LANES)) {
+        const V dx = hn::Sub(load_listed(d, xs, second + c), load_listed(d, xs, first + c));
+        const V dy = hn::Sub(load_listed(d, ys, second + c), load_listed(d, ys, first + c));
+        V tx, ty;
+        pair_terms<Kind>(d, p, dx, dy, tx, ty);
+        hn::Store(tx, d, terms_x + c);
+        hn::Store(ty, d, terms_y + c);
+    }
+    for (Eigen::Index i = 0; i < n; ++i) {
+        const Eigen::Index base = start[i], count = start[i + 1] - base;
+        const Eigen::Index grouped = count - count % 4;
+        Row row(xs, ys, fx, fy, i);
+        for (Eigen::Index c = 0; c < grouped; c += 4) {
+            for (std::size_t k = 0; k < SUM_PARTS; ++k) {
+                const Eigen::Index at = base + c + static_cast<Eigen::Index>(k * SUM_LANES);
+                row.sum_x[k] = hn::Add(row.sum_x[k], hn::LoadU(D4(), terms_x + at));
+                row.sum_y[k] = hn::Add(row.sum_y[k], hn::LoadU(D4(), terms_y + at));
+            }
+        }
+        for (Eigen::Index c = base; c < base + grouped; ++c) {
+            fx[second[c]] += terms_x[c];
+            fy[second[c]] += terms_y[c];
+        }
+        double fxi, fyi;
+        row.subtract_sums(i, fxi, fyi);
+        for (Eigen::Index c = base + grouped; c < base + count; ++c) {
+            fx[second[c]] += terms_x[c];
+            fy[second[c]] += terms_y[c];
+            fxi -= terms_x[c];
+            fyi -= terms_y[c];
+        }
+        fx[i] = fxi;
+        fy[i] = fyi;
+    }
+    return true;
+}
+
 // The same pairs, sums and order as the one-value loop, a vector of pairs at a time.
 template <int Kind>
 void pair_forces(const double* xs, const double* ys, Eigen::Index n, double* fx, double* fy,
@@ -197,14 +270,17 @@ void pair_forces(const double* xs, const double* ys, Eigen::Index n, double* fx,
     const V rcut2 = hn::Set(d, p.rcut2);
     const auto group = static_cast<Eigen::Index>(GROUP);
     const auto lanes = static_cast<Eigen::Index>(LANES);
-    std::int64_t near[PACKED_MAX_N + PACKED_SPARE];
+    if constexpr (SUM_BY_RANK<Kind>) {
+        if (all_near_pairs<Kind>(xs, ys, n, fx, fy, p)) return;
+    }
+    std::int32_t near[PACKED_MAX_N + PACKED_SPARE];
     for (Eigen::Index i = 0; i < n; ++i) {
         Row row(xs, ys, fx, fy, i);
         if constexpr (SUM_BY_RANK<Kind>) {
             const Eigen::Index count = list_near<false>(
-                d, xs, ys, n, i, [rcut2](V r2) { return not_beyond(r2, rcut2); }, near);
+                d, xs, ys, n, i, [d, rcut2](V r2) { return near_lanes(d, r2, rcut2); }, near);
             // A whole vector is read past the last near partner.
-            hn::StoreU(hn::Zero(DI()), DI(), near + count);
+            std::fill(near + count, near + count + PACKED_SPARE, 0);
             const Eigen::Index grouped = count - count % 4;
             Eigen::Index c = 0;
             for (; c + group <= grouped; c += group) {
