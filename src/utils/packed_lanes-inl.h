@@ -84,6 +84,16 @@ HWY_INLINE Eigen::Index list_near(D d, const double* xs, const double* ys, Eigen
     };
     Eigen::Index count = 0;
     Eigen::Index j = i + 1;
+    if constexpr (Sparse) {
+        // Two vectors per test: fewer jumps, each as well predicted.
+        for (; j + 2 * N <= n; j += 2 * N) {
+            const unsigned low = near_lanes(r2_at(j));
+            const unsigned high = near_lanes(r2_at(j + N));
+            if ((low | high) == 0) continue;
+            count += store_set_lanes(d, low, j, list + count);
+            count += store_set_lanes(d, high, j + N, list + count);
+        }
+    }
     for (; j + N <= n; j += N) {
         const unsigned lanes = near_lanes(r2_at(j));
         if (Sparse && lanes == 0) continue;
