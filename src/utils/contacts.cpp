@@ -67,7 +67,6 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 using D = hn::ScalableTag<double>;
 using V = hn::Vec<D>;
-using DI = hn::RebindToSigned<D>;
 constexpr auto LANES = static_cast<Eigen::Index>(hn::MaxLanes(D()));
 
 // Lane t set when partner j + t lies closer than the contact distance to (xi, yi).
@@ -111,8 +110,56 @@ void scan_contacts(double* p, double* v, Eigen::Index n, double contact, double 
     }
 }
 
+// (x, y) of the particles idx[0 … LANES − 1] from an interleaved array, as a vector of their
+// x and one of their y, and back. Each particle's pair is one 128-bit block: the blocks of
+// the even-numbered particles side by side, those of the odd-numbered ones, then one
+// interleave apiece gives the x and the y.
+#if HWY_TARGET == HWY_SCALAR
+HWY_INLINE void load_xy(D d, const double* base, const std::int32_t* idx, V& x, V& y) {
+    x = hn::LoadU(d, base + 2 * idx[0]);
+    y = hn::LoadU(d, base + 2 * idx[0] + 1);
+}
+HWY_INLINE void store_xy(D d, V x, V y, double* base, const std::int32_t* idx) {
+    hn::StoreU(x, d, base + 2 * idx[0]);
+    hn::StoreU(y, d, base + 2 * idx[0] + 1);
+}
+#else
+// The blocks of particles idx[0], idx[2], idx[4], … side by side.
+template <class DB>
+HWY_INLINE hn::Vec<DB> load_blocks(DB db, const double* base, const std::int32_t* idx) {
+    if constexpr (hn::MaxLanes(DB()) == 2) {
+        return hn::LoadU(db, base + 2 * idx[0]);
+    } else {
+        const hn::Half<DB> half;
+        constexpr std::size_t UPPER = hn::MaxLanes(DB()) / 2;  // particles before the upper half
+        return hn::Combine(db, load_blocks(half, base, idx + UPPER), load_blocks(half, base, idx));
+    }
+}
+template <class DB>
+HWY_INLINE void store_blocks(DB db, hn::Vec<DB> v, double* base, const std::int32_t* idx) {
+    if constexpr (hn::MaxLanes(DB()) == 2) {
+        hn::StoreU(v, db, base + 2 * idx[0]);
+    } else {
+        const hn::Half<DB> half;
+        constexpr std::size_t UPPER = hn::MaxLanes(DB()) / 2;
+        store_blocks(half, hn::LowerHalf(half, v), base, idx);
+        store_blocks(half, hn::UpperHalf(half, v), base, idx + UPPER);
+    }
+}
+HWY_INLINE void load_xy(D d, const double* base, const std::int32_t* idx, V& x, V& y) {
+    const V even = load_blocks(d, base, idx);     // x0 y0 x2 y2 …
+    const V odd = load_blocks(d, base, idx + 1);  // x1 y1 x3 y3 …
+    x = hn::InterleaveLower(d, even, odd);
+    y = hn::InterleaveUpper(d, even, odd);
+}
+HWY_INLINE void store_xy(D d, V x, V y, double* base, const std::int32_t* idx) {
+    store_blocks(d, hn::InterleaveLower(d, x, y), base, idx);
+    store_blocks(d, hn::InterleaveUpper(d, x, y), base, idx + 1);
+}
+#endif
+
 // resolve_contact on a vector of pairs (a[t], b[t]), of which the first `valid` are real; no
-// two of them share a particle, and a and b are readable a whole vector on. Each lane does resolve_contact's operations in its order; the
+// two of them share a particle. Each lane does resolve_contact's operations in its order; the
 // new values are kept only where the pair overlaps, so every stored value is the one
 // resolve_contact would store. The spare lanes repeat lane 0: they read what it reads before
 // anything is stored, so they store exactly what it stores, and the order the stores land in
@@ -121,21 +168,16 @@ HWY_INLINE void push_vector(double* p, double* v, const std::int32_t* a, const s
                             std::size_t valid, double contact, double contact2, double* applied) {
     constexpr double restitution = 0.9;
     const D d;
-    const DI di;
-    const auto real = hn::FirstN(di, valid);
-    const auto one = hn::Set(di, std::int64_t{1});
-    // Where the x of each particle is in the interleaved arrays; its y follows.
-    const hn::Rebind<std::int32_t, D> d32;
-    const auto ax = hn::ShiftLeft<1>(
-        hn::IfThenElse(real, hn::PromoteTo(di, hn::LoadU(d32, a)), hn::Set(di, std::int64_t{a[0]})));
-    const auto bx = hn::ShiftLeft<1>(
-        hn::IfThenElse(real, hn::PromoteTo(di, hn::LoadU(d32, b)), hn::Set(di, std::int64_t{b[0]})));
-    const auto ay = hn::Add(ax, one);
-    const auto by = hn::Add(bx, one);
-    const V xi = hn::GatherIndex(d, p, ax), yi = hn::GatherIndex(d, p, ay);
-    const V xj = hn::GatherIndex(d, p, bx), yj = hn::GatherIndex(d, p, by);
-    const V vxi = hn::GatherIndex(d, v, ax), vyi = hn::GatherIndex(d, v, ay);
-    const V vxj = hn::GatherIndex(d, v, bx), vyj = hn::GatherIndex(d, v, by);
+    std::int32_t ka[LANES], kb[LANES];
+    for (std::size_t t = 0; t < static_cast<std::size_t>(LANES); ++t) {
+        ka[t] = a[t < valid ? t : 0];
+        kb[t] = b[t < valid ? t : 0];
+    }
+    V xi, yi, xj, yj, vxi, vyi, vxj, vyj;
+    load_xy(d, p, ka, xi, yi);
+    load_xy(d, p, kb, xj, yj);
+    load_xy(d, v, ka, vxi, vyi);
+    load_xy(d, v, kb, vxj, vyj);
     const V dx = hn::Sub(xj, xi);
     const V dy = hn::Sub(yj, yi);
     const V r2 = hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy));
@@ -147,19 +189,19 @@ HWY_INLINE void push_vector(double* p, double* v, const std::int32_t* a, const s
     const V correction = hn::Add(hn::Mul(hn::Set(d, 0.5), penetration), hn::Set(d, 0.001));
     const V cx = hn::Mul(correction, nx);
     const V cy = hn::Mul(correction, ny);
-    hn::ScatterIndex(hn::IfThenElse(keep, hn::Sub(xi, cx), xi), d, p, ax);
-    hn::ScatterIndex(hn::IfThenElse(keep, hn::Sub(yi, cy), yi), d, p, ay);
-    hn::ScatterIndex(hn::IfThenElse(keep, hn::Add(xj, cx), xj), d, p, bx);
-    hn::ScatterIndex(hn::IfThenElse(keep, hn::Add(yj, cy), yj), d, p, by);
+    store_xy(d, hn::IfThenElse(keep, hn::Sub(xi, cx), xi), hn::IfThenElse(keep, hn::Sub(yi, cy), yi),
+             p, ka);
+    store_xy(d, hn::IfThenElse(keep, hn::Add(xj, cx), xj), hn::IfThenElse(keep, hn::Add(yj, cy), yj),
+             p, kb);
     const V vn = hn::Add(hn::Mul(hn::Sub(vxj, vxi), nx), hn::Mul(hn::Sub(vyj, vyi), ny));
     const V dv = hn::IfThenElseZero(hn::Lt(vn, hn::Zero(d)),
                                     hn::Mul(hn::Set(d, -(0.5 * (1.0 + restitution))), vn));
     const V ix = hn::Mul(dv, nx);
     const V iy = hn::Mul(dv, ny);
-    hn::ScatterIndex(hn::IfThenElse(keep, hn::Sub(vxi, ix), vxi), d, v, ax);
-    hn::ScatterIndex(hn::IfThenElse(keep, hn::Sub(vyi, iy), vyi), d, v, ay);
-    hn::ScatterIndex(hn::IfThenElse(keep, hn::Add(vxj, ix), vxj), d, v, bx);
-    hn::ScatterIndex(hn::IfThenElse(keep, hn::Add(vyj, iy), vyj), d, v, by);
+    store_xy(d, hn::IfThenElse(keep, hn::Sub(vxi, ix), vxi),
+             hn::IfThenElse(keep, hn::Sub(vyi, iy), vyi), v, ka);
+    store_xy(d, hn::IfThenElse(keep, hn::Add(vxj, ix), vxj),
+             hn::IfThenElse(keep, hn::Add(vyj, iy), vyj), v, kb);
     hn::StoreU(hn::IfThenElseZero(keep, correction), d, applied);
 }
 
@@ -251,9 +293,6 @@ void collisions_packed(double* p, double* v, Eigen::Index n, double contact, dou
             a[slot] = first[c];
             b[slot] = second[c];
         }
-        // The last wave's last vector reads past the last pair.
-        std::fill(a + count, a + count + PACKED_SPARE, 0);
-        std::fill(b + count, b + count + PACKED_SPARE, 0);
     }
     // The pass can be undone: positions from the copies, velocities from here.
     double v_before[2 * PACKED_MAX_N];
