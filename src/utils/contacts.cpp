@@ -2,9 +2,11 @@
 // pairs (i, j), j > i, in ascending order defines the result; the packed path (waves of pairs
 // that share no particle, in Highway operations compiled for every target and chosen at run
 // time) must end with the same bits.
+// clang-format off
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "utils/contacts.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
+// clang-format on
 
 #include <algorithm>
 #include <cmath>
@@ -189,10 +191,10 @@ HWY_INLINE void push_vector(double* p, double* v, const std::int32_t* a, const s
     const V correction = hn::Add(hn::Mul(hn::Set(d, 0.5), penetration), hn::Set(d, 0.001));
     const V cx = hn::Mul(correction, nx);
     const V cy = hn::Mul(correction, ny);
-    store_xy(d, hn::IfThenElse(keep, hn::Sub(xi, cx), xi), hn::IfThenElse(keep, hn::Sub(yi, cy), yi),
-             p, ka);
-    store_xy(d, hn::IfThenElse(keep, hn::Add(xj, cx), xj), hn::IfThenElse(keep, hn::Add(yj, cy), yj),
-             p, kb);
+    store_xy(d, hn::IfThenElse(keep, hn::Sub(xi, cx), xi),
+             hn::IfThenElse(keep, hn::Sub(yi, cy), yi), p, ka);
+    store_xy(d, hn::IfThenElse(keep, hn::Add(xj, cx), xj),
+             hn::IfThenElse(keep, hn::Add(yj, cy), yj), p, kb);
     const V vn = hn::Add(hn::Mul(hn::Sub(vxj, vxi), nx), hn::Mul(hn::Sub(vyj, vyi), ny));
     const V dv = hn::IfThenElseZero(hn::Lt(vn, hn::Zero(d)),
                                     hn::Mul(hn::Set(d, -(0.5 * (1.0 + restitution))), vn));
@@ -300,7 +302,8 @@ void collisions_packed(double* p, double* v, Eigen::Index n, double contact, dou
     double applied[CAPACITY + PACKED_SPARE];
     for (std::int32_t w = 1; w <= waves; ++w) {
         for (std::int32_t s = start[w]; s < start[w + 1]; s += static_cast<std::int32_t>(LANES)) {
-            const auto valid = static_cast<std::size_t>(std::min<Eigen::Index>(LANES, start[w + 1] - s));
+            const auto valid =
+                static_cast<std::size_t>(std::min<Eigen::Index>(LANES, start[w + 1] - s));
             push_vector(p, v, a + s, b + s, valid, contact, contact2, applied + s);
         }
     }
@@ -331,8 +334,8 @@ void collisions_packed(double* p, double* v, Eigen::Index n, double contact, dou
             const V dy = hn::Sub(hn::LoadU(d, ys + j), yk);
             const V r2 = hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy));
             const V need = hn::Add(base, hn::LoadU(d, moved + j));
-            const auto too_near = hn::And(hn::Not(hn::Lt(r2, reach2_v)),
-                                          hn::Not(hn::Gt(r2, hn::Mul(need, need))));
+            const auto too_near =
+                hn::And(hn::Not(hn::Lt(r2, reach2_v)), hn::Not(hn::Gt(r2, hn::Mul(need, need))));
             stands = hn::AllFalse(d, too_near);
         }
         for (; j < n && stands; ++j) {

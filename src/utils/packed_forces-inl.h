@@ -91,8 +91,7 @@ HWY_INLINE V magnitude(D d, V r, V inv, const ForceParams& p) {
         const V bracket = hn::Sub(hn::Mul(hn::Set(d, 2.0), hn::Mul(s6, s6)), s6);
         return hn::Mul(hn::Mul(c, bracket), inv);
     } else {
-        const V e =
-            exp_morse(d, hn::Mul(hn::Set(d, -p.a), hn::Sub(r, hn::Set(d, p.r0))));
+        const V e = exp_morse(d, hn::Mul(hn::Set(d, -p.a), hn::Sub(r, hn::Set(d, p.r0))));
         const V c = hn::Mul(hn::Mul(hn::Set(d, -2.0), hn::Set(d, p.De)), hn::Set(d, p.a));
         return hn::Mul(hn::Mul(c, e), hn::Sub(hn::Set(d, 1.0), e));
     }

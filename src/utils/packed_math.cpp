@@ -1,16 +1,19 @@
 // The packed square roots in Highway operations, compiled for every target, and the choice of
 // path: Highway's own detection picks the best target, and the cap leaves better ones out
 // through hwy::DisableTargets, which every dispatch of the packed routines then follows.
+// clang-format off
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "utils/packed_math.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
+// clang-format on
+
+#include "utils/packed_math.h"
 
 #include <atomic>
 #include <cmath>
 
 #include "hwy/highway.h"
 #include "utils/packed_lanes.h"
-#include "utils/packed_math.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace statphys::HWY_NAMESPACE {
@@ -63,10 +66,14 @@ const std::vector<PackedPath>& supported() {
 }  // namespace
 
 namespace detail {
-bool packed_paths_on() { return !one_value_only.load(std::memory_order_relaxed); }
+bool packed_paths_on() {
+    return !one_value_only.load(std::memory_order_relaxed);
+}
 }  // namespace detail
 
-std::vector<PackedPath> packed_targets() { return supported(); }
+std::vector<PackedPath> packed_targets() {
+    return supported();
+}
 
 PackedPath packed_path() {
     if (!detail::packed_paths_on()) return ONE_VALUE_PATH;

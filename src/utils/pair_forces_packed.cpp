@@ -8,10 +8,15 @@
 // interleaved partial sums (pair_rule.h). The sums are held as vectors of up to four lanes:
 // with fewer than four lanes a group of four terms takes one vector per part of the sums; with
 // eight, a vector adds its lower four terms, then its upper four, which is the order of two
-// groups of four.
+// groups of four. Lennard-Jones and Morse, whose rows have few near partners, have their terms
+// computed across rows first and summed row by row afterwards (all_near_pairs).
+// clang-format off
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "utils/pair_forces_packed.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
+// clang-format on
+
+#include "utils/pair_forces_packed.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -20,7 +25,6 @@
 #include "hwy/highway.h"
 #include "utils/packed_forces-inl.h"
 #include "utils/packed_lanes-inl.h"
-#include "utils/pair_forces_packed.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace statphys::detail::HWY_NAMESPACE {
@@ -30,7 +34,6 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 using D = hn::ScalableTag<double>;
 using V = hn::Vec<D>;
-using DI = hn::RebindToSigned<D>;
 // Up to four lanes: one part of a row's four sums.
 using D4 = hn::CappedTag<double, 4>;
 using V4 = hn::Vec<D4>;
@@ -96,7 +99,9 @@ struct Row {
 };
 
 // "Not beyond the cutoff", which also holds for NaN, as the one-value test does not skip it.
-HWY_INLINE auto not_beyond(V r2, V rcut2) { return hn::Not(hn::Gt(r2, rcut2)); }
+HWY_INLINE auto not_beyond(V r2, V rcut2) {
+    return hn::Not(hn::Gt(r2, rcut2));
+}
 
 // The lanes not beyond the cutoff as bits (see not_beyond).
 HWY_INLINE unsigned near_lanes(D d, V r2, V rcut2) {
@@ -167,12 +172,11 @@ HWY_INLINE void finish_row(const ForceParams& p, Row& row, Eigen::Index i, Eigen
         pair_terms<Kind>(d, p, dx, dy, gx, gy);
         if constexpr (!Listed) {
             const V r2 = hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy));
-            const auto inside = hn::And(not_beyond(r2, hn::Set(d, p.rcut2)), hn::FirstN(d, left - t));
+            const auto inside =
+                hn::And(not_beyond(r2, hn::Set(d, p.rcut2)), hn::FirstN(d, left - t));
             gx = hn::IfThenElseZero(inside, gx);
             gy = hn::IfThenElseZero(inside, gy);
-            std::uint8_t bits[8] = {};
-            hn::StoreMaskBits(d, inside, bits);
-            near_bits |= static_cast<std::uint64_t>(bits[0]) << t;
+            near_bits |= static_cast<std::uint64_t>(lane_bits(d, inside)) << t;
         }
         if (t < summed) row.add_lower_four(gx, gy);
         hn::Store(gx, d, tx + t);
@@ -182,7 +186,8 @@ HWY_INLINE void finish_row(const ForceParams& p, Row& row, Eigen::Index i, Eigen
     row.subtract_sums(i, fxi, fyi);
     for (std::size_t t = 0; t < left; ++t) {
         if (!Listed && !((near_bits >> t) & 1)) continue;
-        const Eigen::Index m = Listed ? static_cast<Eigen::Index>(idx[t]) : j + static_cast<Eigen::Index>(t);
+        const Eigen::Index m =
+            Listed ? static_cast<Eigen::Index>(idx[t]) : j + static_cast<Eigen::Index>(t);
         row.fx[m] += tx[t];
         row.fy[m] += ty[t];
         if (t < summed) continue;
@@ -214,8 +219,7 @@ bool all_near_pairs(const double* xs, const double* ys, Eigen::Index n, double* 
         start[i] = static_cast<std::int32_t>(total);
         if (total + (n - 1 - i) > CAPACITY) return false;
         const Eigen::Index count = list_near<false>(
-            d, xs, ys, n, i, [d, rcut2](V r2) { return near_lanes(d, r2, rcut2); },
-            second + total);
+            d, xs, ys, n, i, [d, rcut2](V r2) { return near_lanes(d, r2, rcut2); }, second + total);
         std::fill(first + total, first + total + count, static_cast<std::int32_t>(i));
         total += count;
     }

@@ -129,9 +129,8 @@ TEST(Contacts, CrowdsResolveAsThePlainPairLoop) {
                     handle_particle_collisions(pos, vel, 3.0, mass);
                     plain_collisions(pos_ref, vel_ref, 3.0, mass);
                     const auto where = [&] {
-                        return testing::Message()
-                               << packed_path_name(path) << " mass " << mass << " n " << n
-                               << " half width " << half_width;
+                        return testing::Message() << packed_path_name(path) << " mass " << mass
+                                                  << " n " << n << " half width " << half_width;
                     };
                     EXPECT_EQ(pos, pos_ref) << where();
                     if (mass == 1.0) {
