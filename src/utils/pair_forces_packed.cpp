@@ -6,7 +6,7 @@
 //
 // A vector holds one, two, four or eight pairs by target, while a row's terms go into four
 // interleaved partial sums (pair_rule.h). The sums are held as vectors of up to four lanes:
-// with fewer than four lanes a group of four terms takes one vector per part of the sums; with
+// with fewer than four lanes a group of four terms takes one vector per vector of sums; with
 // eight, a vector adds its lower four terms, then its upper four, which is the order of two
 // groups of four. Lennard-Jones and Morse, whose rows have few near partners, have their terms
 // computed across rows first and summed row by row afterwards (all_near_pairs).
@@ -34,31 +34,31 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 using D = hn::ScalableTag<double>;
 using V = hn::Vec<D>;
-// Up to four lanes: one part of a row's four sums.
+// Up to four lanes: one vector of a row's four sums.
 using D4 = hn::CappedTag<double, 4>;
 using V4 = hn::Vec<D4>;
 
 constexpr std::size_t LANES = hn::MaxLanes(D());
 constexpr std::size_t SUM_LANES = hn::MaxLanes(D4());
-constexpr std::size_t SUM_PARTS = 4 / SUM_LANES;
+constexpr std::size_t SUM_VECTORS = 4 / SUM_LANES;
 // Terms per step of a row: whole vectors, and whole groups of four.
 constexpr std::size_t GROUP = LANES > 4 ? LANES : 4;
 constexpr std::size_t VECTORS_PER_GROUP = GROUP / LANES;
 
 // A row's work: coordinate copies xs, ys, force columns fx, fy, the particle's own position,
-// and its four sums, sum m in lane m mod SUM_LANES of part m / SUM_LANES.
+// and its four sums, sum m in lane m mod SUM_LANES of vector m / SUM_LANES.
 struct Row {
     const double* xs;
     const double* ys;
     double* fx;
     double* fy;
     double xi, yi;
-    V4 sum_x[SUM_PARTS];
-    V4 sum_y[SUM_PARTS];
+    V4 sum_x[SUM_VECTORS];
+    V4 sum_y[SUM_VECTORS];
 
     Row(const double* xs_, const double* ys_, double* fx_, double* fy_, Eigen::Index i)
         : xs(xs_), ys(ys_), fx(fx_), fy(fy_), xi(xs_[i]), yi(ys_[i]) {
-        for (std::size_t k = 0; k < SUM_PARTS; ++k) {
+        for (std::size_t k = 0; k < SUM_VECTORS; ++k) {
             sum_x[k] = hn::Zero(D4());
             sum_y[k] = hn::Zero(D4());
         }
@@ -89,7 +89,7 @@ struct Row {
     // fx[i] and fy[i] less the four sums, which are added up pairwise.
     HWY_INLINE void subtract_sums(Eigen::Index i, double& fxi, double& fyi) const {
         alignas(32) double sx[4], sy[4];
-        for (std::size_t k = 0; k < SUM_PARTS; ++k) {
+        for (std::size_t k = 0; k < SUM_VECTORS; ++k) {
             hn::Store(sum_x[k], D4(), sx + k * SUM_LANES);
             hn::Store(sum_y[k], D4(), sy + k * SUM_LANES);
         }
@@ -240,7 +240,7 @@ bool all_near_pairs(const double* xs, const double* ys, Eigen::Index n, double* 
         const Eigen::Index grouped = count - count % 4;
         Row row(xs, ys, fx, fy, i);
         for (Eigen::Index c = 0; c < grouped; c += 4) {
-            for (std::size_t k = 0; k < SUM_PARTS; ++k) {
+            for (std::size_t k = 0; k < SUM_VECTORS; ++k) {
                 const Eigen::Index at = base + c + static_cast<Eigen::Index>(k * SUM_LANES);
                 row.sum_x[k] = hn::Add(row.sum_x[k], hn::LoadU(D4(), terms_x + at));
                 row.sum_y[k] = hn::Add(row.sum_y[k], hn::LoadU(D4(), terms_y + at));
