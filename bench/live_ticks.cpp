@@ -18,6 +18,7 @@
 //   draw       polygon vessel, drawing in progress with four points of a preview
 //   mode1      the third histogram in projections
 //   mode2      the third histogram in signed distances
+//   energy     the speed and temperature view in place of the histograms
 #include <qcustomplot.h>
 #include <sys/resource.h>
 
@@ -77,6 +78,10 @@ bool set_up_state(statphys::SimulationWidget& page, const std::string& state) {
              {QPointF(-80, -80), QPointF(80, -80), QPointF(90, 60), QPointF(-60, 80)}) {
             page._on_mouse(statphys::SceneClick{1, p.x(), p.y(), true});
         }
+        return true;
+    }
+    if (state == "energy") {
+        page._toggle_energy_view();
         return true;
     }
     if (state == "mode1" || state == "mode2") {

@@ -99,6 +99,55 @@ class TestCanvasPaint : public QObject {
         QVERIFY2(worst <= 48, qPrintable(QStringLiteral("a channel differs by %1").arg(worst)));
     }
 
+    void outlines_look_as_drawn_directly_data() {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("half_span");
+        for (double ratio : {1.0, 2.0}) {
+            QTest::addRow("ratio %g, the page's view", ratio) << ratio << 110.0;
+            QTest::addRow("ratio %g, a view at fractions of a pixel", ratio) << ratio << 97.31;
+        }
+    }
+    // The outlines are stroked once into a picture and the picture placed on later frames.
+    // Painted on screen they must match an export, which strokes them afresh: the dimmed old
+    // outline, the dashed preview and, after the view has changed, the picture made anew for
+    // it. A picture placed half a pixel off, or left from the old view, differs by a hundred
+    // levels and more along the line.
+    void outlines_look_as_drawn_directly() {
+        QFETCH(double, ratio);
+        QFETCH(double, half_span);
+        SimScene scene;
+        scene.setBufferDevicePixelRatio(ratio);
+        scene.resize(650, 650);
+        scene.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scene));
+        ParticleArray diamond(4, 2);
+        diamond << 100.0, 0.0, 0.0, 100.0, -100.0, 0.0, 0.0, -100.0;
+        scene.set_outline_polygon(diamond);
+        scene.set_preview({QPointF(-80.3, -70.7), QPointF(75.1, -64.9), QPointF(60.6, 81.2)});
+        QVERIFY(scene.ghost_outline() != nullptr);
+        shown(&scene);  // the pictures for the first view
+        scene.set_view(-half_span, half_span, -half_span, half_span);
+        scene.replot(QCustomPlot::rpImmediateRefresh);
+        // The canvas's own buffers at their ratio, as a screen of that ratio shows them.
+        QImage painted(scene.size() * ratio, QImage::Format_RGB32);
+        painted.setDevicePixelRatio(ratio);
+        scene.render(&painted);
+        painted.setDevicePixelRatio(1.0);
+        const QImage direct =
+            scene.toPixmap(0, 0, ratio).toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(painted.size(), direct.size());
+        const QRect area(QPointF(scene.axisRect()->rect().topLeft() * ratio).toPoint(),
+                         QPointF(scene.axisRect()->rect().bottomRight() * ratio).toPoint());
+        const int worst = largest_difference(painted, direct, area.adjusted(1, 1, -1, -1));
+        QVERIFY2(worst <= 8, qPrintable(QStringLiteral("a channel differs by %1").arg(worst)));
+        // And the outline is there: its dark grey in the middle of the diamond's upper right
+        // side.
+        const QPoint side(QPointF(scene.xAxis->coordToPixel(50.0) * ratio,
+                                  scene.yAxis->coordToPixel(50.0) * ratio)
+                              .toPoint());
+        QVERIFY(qGray(painted.pixel(side)) < 200);
+    }
+
     void bars_paint_as_plain_bars_data() {
         QTest::addColumn<int>("mode");
         QTest::newRow("distance") << 0;

@@ -118,6 +118,74 @@ class ParticleSprites {
     std::vector<Style> styles_;
 };
 
+// A vessel outline, the dimmed old one or the polygon preview: a line that changes only when
+// the vessel, the view or the canvas does, yet was stroked afresh with every frame of the
+// animation. Stroking a wide antialiased line across the whole scene is the dearest thing in a
+// frame (a diamond's outline cost more than the hundred circles together), so the line is
+// stroked once into a picture of its own, aligned to the device pixels, and the picture is
+// placed on every frame until the line's pixels change. Anything else (an export, a fill,
+// markers) is drawn as plain curves are.
+class OutlineCurve : public QCPCurve {
+  public:
+    using QCPCurve::QCPCurve;
+
+  protected:
+    void draw(QCPPainter* painter) override {
+        const QTransform& t = painter->transform();
+        if (!mKeyAxis || !mValueAxis || mBrush.style() != Qt::NoBrush ||
+            !mScatterStyle.isNone() || mPen.style() == Qt::NoPen ||
+            painter->modes().testFlag(QCPPainter::pmVectorized) ||
+            painter->modes().testFlag(QCPPainter::pmNoCaching) ||
+            t.type() > QTransform::TxTranslate) {
+            QCPCurve::draw(painter);
+            return;
+        }
+        QPolygonF line;
+        line.reserve(mDataContainer->size());
+        for (const QCPCurveData& d : *mDataContainer)
+            line << coordsToPixels(d.key, d.value);
+        if (line.size() < 2) return;
+        const double dpr = painter->device()->devicePixelRatioF();
+        const bool antialiased = painter->antialiasing();
+        if (line != line_ || dpr != dpr_ || antialiased != antialiased_ || picture_.isNull() ||
+            !(t == transform_)) {
+            line_ = line;
+            dpr_ = dpr;
+            antialiased_ = antialiased;
+            transform_ = t;
+            render(line, t);
+        }
+        painter->drawPixmap(origin_, picture_);
+    }
+
+  private:
+    // The picture's corner on a whole device pixel, so the line lands on the same pixels, with
+    // the same coverage, as it would drawn directly.
+    void render(const QPolygonF& line, const QTransform& t) {
+        const double margin = mPen.widthF() + 2.0;
+        const QRectF bounds = line.boundingRect().adjusted(-margin, -margin, margin, margin);
+        const double left = std::floor((bounds.left() + t.dx()) * dpr_) / dpr_ - t.dx();
+        const double top = std::floor((bounds.top() + t.dy()) * dpr_) / dpr_ - t.dy();
+        origin_ = QPointF(left, top);
+        picture_ = QPixmap(static_cast<int>(std::ceil((bounds.right() - left) * dpr_)) + 1,
+                           static_cast<int>(std::ceil((bounds.bottom() - top) * dpr_)) + 1);
+        picture_.setDevicePixelRatio(dpr_);
+        picture_.fill(Qt::transparent);
+        QPainter p(&picture_);
+        p.setRenderHint(QPainter::Antialiasing, antialiased_);
+        p.setPen(mPen);
+        p.translate(-origin_);
+        p.drawPolyline(line);
+    }
+
+    QPolygonF line_;
+    double dpr_ = 0.0;
+    bool antialiased_ = false;
+    QTransform transform_;
+    QPointF origin_;
+    QPixmap picture_;
+};
+
 ParticleCircle::ParticleCircle(QCustomPlot* plot, ParticleSprites* sprites)
     : QCPItemEllipse(plot), sprites_(sprites) {}
 
@@ -324,7 +392,7 @@ void SimScene::remove_outline() {
 
 QCPCurve* SimScene::new_outline_curve(const QPen& pen) {
     remove_outline();
-    auto* curve = new QCPCurve(xAxis, yAxis);
+    auto* curve = new OutlineCurve(xAxis, yAxis);
     curve->setSelectable(QCP::stNone);
     curve->setPen(pen);
     curve->setBrush(Qt::NoBrush);
@@ -374,7 +442,7 @@ void SimScene::set_preview(const std::vector<QPointF>& points) {
     // The walls in force stay those of the old outline until the new polygon closes; it
     // stays on the scene, dimmed, so the user sees what still holds the particles.
     if (outline_ != nullptr && ghost_ == nullptr && outline_->pen() == outline_pen_) {
-        ghost_ = new QCPCurve(xAxis, yAxis);
+        ghost_ = new OutlineCurve(xAxis, yAxis);
         ghost_->setSelectable(QCP::stNone);
         ghost_->setPen(ghost_pen_);
         ghost_->setBrush(Qt::NoBrush);
