@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <random>
 
 namespace statphys {
 
@@ -284,6 +283,18 @@ BinnedLaw integrated_law(double D, Density f) {
     return BinnedLaw(0.0, step, std::move(masses));
 }
 
+// SplitMix64: a small generator of well-mixed 64-bit values, four times as fast here as
+// std::mt19937_64, whose cost alone would have filled the time a vessel's laws may take.
+struct SplitMix64 {
+    std::uint64_t state;
+    std::uint64_t operator()() {
+        std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+};
+
 // Distances of random pairs of points drawn uniformly from the trapezoids, counted on cells.
 BinnedLaw sampled_distance_law(const std::vector<Trapezoid>& traps, const Rings& rings,
                                std::uint64_t seed) {
@@ -302,21 +313,36 @@ BinnedLaw sampled_distance_law(const std::vector<Trapezoid>& traps, const Rings&
     if (!(D > 0.0)) return {};
 
     std::vector<double> upto(traps.size());  // cumulative areas
+    std::vector<double> per_area(traps.size());
     double sum = 0.0;
-    for (std::size_t t = 0; t < traps.size(); ++t) upto[t] = sum += traps[t].area();
+    for (std::size_t t = 0; t < traps.size(); ++t) {
+        upto[t] = sum += traps[t].area();
+        per_area[t] = 1.0 / traps[t].area();
+    }
+    // A guide to the cumulative areas: guide[g] is the first trapezoid that reaches past
+    // g/G of the area, so a draw starts its search there and steps on at most a few times
+    // (a binary search over a drawn outline's thousand trapezoids took most of the time).
+    const std::size_t G = traps.size();
+    std::vector<std::size_t> guide(G + 1);
+    for (std::size_t g = 0, t = 0; g <= G; ++g) {
+        const double mark = sum * static_cast<double>(g) / static_cast<double>(G);
+        while (t + 1 < traps.size() && upto[t] <= mark) ++t;
+        guide[g] = t;
+    }
 
-    std::mt19937_64 rng(seed);
+    SplitMix64 rng{seed};
     const auto uniform = [&rng] { return static_cast<double>(rng() >> 11) * 0x1.0p-53; };
     // A trapezoid by its area, then a point uniform in it: x by inverting the linearly growing
     // width's integral, y evenly between the edges. The remainder of the first draw within the
     // chosen trapezoid is itself uniform and serves for x.
     const auto draw = [&](double& x, double& y) {
-        const double u = uniform() * sum;
-        const std::size_t t = std::min<std::size_t>(
-            std::upper_bound(upto.begin(), upto.end(), u) - upto.begin(), traps.size() - 1);
+        const double f = uniform();
+        const double u = f * sum;
+        std::size_t t = guide[static_cast<std::size_t>(f * static_cast<double>(G))];
+        while (t + 1 < traps.size() && upto[t] <= u) ++t;
         const Trapezoid& z = traps[t];
         const double before = t == 0 ? 0.0 : upto[t - 1];
-        const double v = std::clamp((u - before) / (upto[t] - before), 0.0, 1.0);
+        const double v = std::clamp((u - before) * per_area[t], 0.0, 1.0);
         const double w0 = z.hi0 - z.lo0, w1 = z.hi1 - z.lo1;
         // s solves w0·s + (w1 − w0)·s²/2 = v·(w0 + w1)/2, written without cancellation.
         const double root = w0 + std::sqrt(w0 * w0 + v * (w1 * w1 - w0 * w0));
@@ -326,14 +352,14 @@ BinnedLaw sampled_distance_law(const std::vector<Trapezoid>& traps, const Rings&
         y = lo + uniform() * (hi - lo);
     };
 
-    const double step = D / static_cast<double>(LAW_CELLS);
+    const double step = D / static_cast<double>(LAW_CELLS), per_step = 1.0 / step;
     std::vector<std::size_t> counts(LAW_CELLS, 0);
     for (std::size_t p = 0; p < DISTANCE_LAW_PAIRS; ++p) {
         double x1, y1, x2, y2;
         draw(x1, y1);
         draw(x2, y2);
         const double d = std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
-        ++counts[std::min(static_cast<std::size_t>(d / step), LAW_CELLS - 1)];
+        ++counts[std::min(static_cast<std::size_t>(d * per_step), LAW_CELLS - 1)];
     }
     std::vector<double> masses(LAW_CELLS);
     for (std::size_t k = 0; k < LAW_CELLS; ++k) {
