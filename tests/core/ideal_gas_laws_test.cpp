@@ -110,10 +110,9 @@ struct ErosionCase {
     int pieces;       // rings of a polygon region; -1 for a rectangle or a disc
 };
 
-// The default triangle's inradius ρ = 2A / perimeter; eroding shrinks it about its incentre,
-// so the area goes as ((ρ − r)/ρ)².
-double eroded_triangle_area(double r) {
-    const double area = 20000.0, perimeter = 200.0 + 2.0 * std::hypot(100.0, 200.0);
+// A triangle's inradius is ρ = 2A / perimeter; eroding shrinks it about its incentre, so the
+// area goes as ((ρ − r)/ρ)².
+double eroded_triangle_area(double area, double perimeter, double r) {
     const double rho = 2.0 * area / perimeter;
     return area * std::pow((rho - r) / rho, 2);
 }
@@ -162,8 +161,16 @@ INSTANTIATE_TEST_SUITE_P(
                     std::numbers::pi * 97.0 * 97.0, 1e-9, -1},
         ErosionCase{"square polygon", polygon_vessel(rows({{-20, -20}, {20, -20}, {20, 20}, {-20, 20}})),
                     3.0, 34.0 * 34.0, 1e-4, 1},
+        ErosionCase{"square polygon at radius 0",
+                    polygon_vessel(rows({{-20, -20}, {20, -20}, {20, 20}, {-20, 20}})), 0.0,
+                    40.0 * 40.0, 1e-4, 1},
         ErosionCase{"default triangle", polygon_vessel(test::default_polygon()), 3.0,
-                    eroded_triangle_area(3.0), 1e-3, 1},
+                    eroded_triangle_area(20000, 200 + 2 * std::hypot(100.0, 200.0), 3.0), 1e-3, 1},
+        // An outline crossing itself: inside by the even-odd rule, as Vessel::contains counts
+        // it, are two triangles meeting at the origin.
+        ErosionCase{"bow tie", polygon_vessel(rows({{-100, -100}, {100, 100}, {100, -100}, {-100, 100}})),
+                    3.0, 2 * eroded_triangle_area(10000, 200 + 2 * std::hypot(100.0, 100.0), 3.0),
+                    1e-3, 2},
         ErosionCase{"L with a rounded concave corner",
                     polygon_vessel(rows({{0, 0}, {100, 0}, {100, 40}, {40, 40}, {40, 100}, {0, 100}})),
                     3.0, eroded_l_area(3.0), 0.01, 1},
