@@ -106,7 +106,8 @@ inline constexpr std::size_t LAW_CELLS = 1024;
 IdealGasLaws ideal_gas_laws(const Vessel& vessel, double radius,
                             std::uint64_t seed = 0x5eed1dea1ULL);
 
-// The law's mass in each of `bins` bins [lo + k·width, lo + (k+1)·width).
+// The law's mass in each of `bins` bins [lo + k·width, lo + (k+1)·width). Divided by the
+// width, they are bars on the scale of a density histogram's heights, ready to draw over it.
 std::vector<double> bin_masses(const BinnedLaw& law, double lo, double width, std::size_t bins);
 std::vector<double> bin_masses(const BinnedLaw& law, const DensityHistogram& hist);
 
@@ -127,6 +128,8 @@ double tv_noise_level(std::span<const double> masses, std::size_t n, double tota
                       std::size_t law_samples = 0);
 
 // h_k = counts_k / n with n = Σ counts. No counts or no bins give no agreement.
+// The noise level takes log-gamma values, and the C library's lgamma records a sign in a
+// global (signgam): call the agreement from one thread, the page's, as its refresh does.
 std::optional<Agreement> agreement(std::span<const double> counts, const BinnedLaw& law,
                                    double lo, double width);
 // The same from a histogram as density_histogram draws it (heights × width = fractions) and
