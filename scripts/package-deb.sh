@@ -12,7 +12,7 @@ root="$(pwd)"
 # to find the binaries to hand it.
 PACKAGES=(
   build-essential cmake dpkg-dev file
-  qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 libeigen3-dev
+  qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 libeigen3-dev libpolyclipping-dev
 )
 
 missing=()
