@@ -1,10 +1,9 @@
 #include "stats/ideal_gas_laws.h"
 
-#include <polyclipping/clipper.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <polyclipping/clipper.hpp>
 
 namespace statphys {
 
@@ -35,9 +34,12 @@ double BinnedLaw::cdf(double v) const {
 
 std::string_view no_law_text(NoLawReason reason) {
     switch (reason) {
-        case NoLawReason::None: return "";
-        case NoLawReason::NoVessel: return "no usable vessel outline";
-        case NoLawReason::EmptyRegion: return "no room for a particle anywhere in the vessel";
+        case NoLawReason::None:
+            return "";
+        case NoLawReason::NoVessel:
+            return "no usable vessel outline";
+        case NoLawReason::EmptyRegion:
+            return "no room for a particle anywhere in the vessel";
     }
     return "";
 }
@@ -183,8 +185,9 @@ std::vector<Trapezoid> trapezoids(const Rings& rings, bool transpose) {
                   [](const Crossing& l, const Crossing& r) { return l.mid < r.mid; });
         // Inside between the first and second crossing, the third and fourth, and so on.
         for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
-            const Trapezoid t{x0, x1, crossings[k].at0, crossings[k].at1, crossings[k + 1].at0,
-                              crossings[k + 1].at1};
+            const Crossing& lower = crossings[k];
+            const Crossing& upper = crossings[k + 1];
+            const Trapezoid t{x0, x1, lower.at0, lower.at1, upper.at0, upper.at1};
             if (t.area() > 0.0) out.push_back(t);
         }
     }
@@ -422,7 +425,8 @@ double disc_distance_density(double r, double R) {
     if (!(r >= 0.0 && R > 0.0) || r >= 2.0 * R) return 0.0;
     // 2πr times the area of the lens where the disc meets its copy shifted by r, over (πR²)².
     const double s = r / (2.0 * R);
-    return 2.0 * r / (R * R) * (2.0 / std::numbers::pi) * (std::acos(s) - s * std::sqrt(1.0 - s * s));
+    return 2.0 * r / (R * R) * (2.0 / std::numbers::pi) *
+           (std::acos(s) - s * std::sqrt(1.0 - s * s));
 }
 
 ReachableRegion reachable_region(const Vessel& vessel, double radius) {
@@ -457,16 +461,16 @@ IdealGasLaws ideal_gas_laws(const Vessel& vessel, double radius, std::uint64_t s
         const auto [cx, cy, R] = region.disc;
         laws.x = disc_coordinate_law(cx, R);
         laws.y = disc_coordinate_law(cy, R);
-        laws.distance = integrated_law(2.0 * R, [R](double r) { return disc_distance_density(r, R); });
+        laws.distance =
+            integrated_law(2.0 * R, [R](double r) { return disc_distance_density(r, R); });
     } else {
         const std::vector<Trapezoid> columns = trapezoids(region.rings, false);
         laws.x = chord_law(columns, region.area);
         laws.y = chord_law(trapezoids(region.rings, true), region.area);
         if (region.shape == ReachableRegion::Shape::Rectangle) {
             const double a = region.box[2] - region.box[0], b = region.box[3] - region.box[1];
-            laws.distance = integrated_law(std::hypot(a, b), [a, b](double r) {
-                return rectangle_distance_density(r, a, b);
-            });
+            laws.distance = integrated_law(
+                std::hypot(a, b), [a, b](double r) { return rectangle_distance_density(r, a, b); });
         } else {
             laws.distance = sampled_distance_law(columns, region.rings, seed);
         }
@@ -519,8 +523,8 @@ double tv_noise_level(std::span<const double> masses, std::size_t n, double tota
     return 0.5 * sum;
 }
 
-std::optional<Agreement> agreement(std::span<const double> counts, const BinnedLaw& law,
-                                   double lo, double width) {
+std::optional<Agreement> agreement(std::span<const double> counts, const BinnedLaw& law, double lo,
+                                   double width) {
     if (counts.empty() || law.empty() || !(width > 0.0) || !std::isfinite(width) ||
         !std::isfinite(lo)) {
         return std::nullopt;
@@ -536,8 +540,8 @@ std::optional<Agreement> agreement(std::span<const double> counts, const BinnedL
     }
     Agreement a;
     a.tv = 0.5 * (diff + std::max(0.0, law.total() - inside));
-    a.noise_level = tv_noise_level(q, static_cast<std::size_t>(std::llround(n)), law.total(),
-                                   law.samples());
+    a.noise_level =
+        tv_noise_level(q, static_cast<std::size_t>(std::llround(n)), law.total(), law.samples());
     return a;
 }
 

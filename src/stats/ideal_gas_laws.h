@@ -62,8 +62,8 @@ struct ReachableRegion {
     };
 
     Shape shape = Shape::Empty;
-    std::array<double, 4> box{};    // rectangle: xmin, ymin, xmax, ymax
-    std::array<double, 3> disc{};   // disc: cx, cy, R
+    std::array<double, 4> box{};            // rectangle: xmin, ymin, xmax, ymax
+    std::array<double, 3> disc{};           // disc: cx, cy, R
     std::vector<std::vector<Point>> rings;  // polygons (a rectangle is given as one ring too)
     double area = 0.0;
 
@@ -86,9 +86,9 @@ struct IdealGasLaws {
     NoLawReason reason = NoLawReason::NoVessel;
     ReachableRegion region;
     BinnedLaw x, y;
-    BinnedLaw distance;                 // display mode 0
-    BinnedLaw dx, dy;                   // mode 1
-    BinnedLaw signed_distance;          // mode 2
+    BinnedLaw distance;         // display mode 0
+    BinnedLaw dx, dy;           // mode 1
+    BinnedLaw signed_distance;  // mode 2
 
     bool ok() const { return reason == NoLawReason::None; }
     // "x", "y", "distances", "dx", "dy", "signed_distance"; nullptr for another key or no laws.
@@ -130,8 +130,8 @@ double tv_noise_level(std::span<const double> masses, std::size_t n, double tota
 // h_k = counts_k / n with n = Σ counts. No counts or no bins give no agreement.
 // The noise level takes log-gamma values, and the C library's lgamma records a sign in a
 // global (signgam): call the agreement from one thread, the page's, as its refresh does.
-std::optional<Agreement> agreement(std::span<const double> counts, const BinnedLaw& law,
-                                   double lo, double width);
+std::optional<Agreement> agreement(std::span<const double> counts, const BinnedLaw& law, double lo,
+                                   double width);
 // The same from a histogram as density_histogram draws it (heights × width = fractions) and
 // the number n of values it was made from.
 std::optional<Agreement> agreement(const DensityHistogram& hist, std::size_t n,

@@ -42,6 +42,9 @@ Vessel circle_vessel(double cx, double cy, double R) {
     return v;
 }
 
+// The square [−h, h]².
+ParticleArray square(double h) { return rows({{-h, -h}, {h, -h}, {h, h}, {-h, h}}); }
+
 // A U: a 200 × 200 square with a 80 × 140 notch cut from the top; two concave corners.
 ParticleArray u_shape() {
     return rows({{-100, -100}, {100, -100}, {100, 100}, {40, 100}, {40, -40}, {-40, -40},
@@ -105,9 +108,9 @@ struct ErosionCase {
     const char* what;
     Vessel vessel;
     double radius;
-    double area;      // expected area, within tolerance
+    double area;  // expected area, within tolerance
     double tolerance;
-    int pieces;       // rings of a polygon region; -1 for a rectangle or a disc
+    int pieces;  // rings of a polygon region; -1 for a rectangle or a disc
 };
 
 // A triangle's inradius is ρ = 2A / perimeter; eroding shrinks it about its incentre, so the
@@ -126,7 +129,8 @@ double eroded_l_area(double r) {
 
 // Two w × w rooms joined by a corridor of half-width h < r: each room shrinks to a square of
 // side w − 2r, and keeps a sliver at the corridor's mouth, bounded by the circles of radius r
-// about the mouth's corners (20 − x = u from √(r² − h²) to r, |y| ≤ h − √(r² − u²)).
+// about the mouth's corners: at a distance u from √(r² − h²) to r before the room's side,
+// |y| ≤ h − √(r² − u²).
 double eroded_rooms_area(double w, double h, double r) {
     const double u0 = std::sqrt(r * r - h * h);
     const auto F = [r](double u) {  // ∫ √(r² − u²) du
@@ -159,20 +163,20 @@ INSTANTIATE_TEST_SUITE_P(
         ErosionCase{"default rectangle", test::vessel_of("rect"), 3.0, 194.0 * 194.0, 1e-9, -1},
         ErosionCase{"default circle", test::vessel_of("circle"), 3.0,
                     std::numbers::pi * 97.0 * 97.0, 1e-9, -1},
-        ErosionCase{"square polygon", polygon_vessel(rows({{-20, -20}, {20, -20}, {20, 20}, {-20, 20}})),
-                    3.0, 34.0 * 34.0, 1e-4, 1},
-        ErosionCase{"square polygon at radius 0",
-                    polygon_vessel(rows({{-20, -20}, {20, -20}, {20, 20}, {-20, 20}})), 0.0,
-                    40.0 * 40.0, 1e-4, 1},
+        ErosionCase{"square polygon", polygon_vessel(square(20)), 3.0, 34.0 * 34.0, 1e-4, 1},
+        ErosionCase{"square polygon at radius 0", polygon_vessel(square(20)), 0.0, 40.0 * 40.0,
+                    1e-4, 1},
         ErosionCase{"default triangle", polygon_vessel(test::default_polygon()), 3.0,
                     eroded_triangle_area(20000, 200 + 2 * std::hypot(100.0, 200.0), 3.0), 1e-3, 1},
         // An outline crossing itself: inside by the even-odd rule, as Vessel::contains counts
         // it, are two triangles meeting at the origin.
-        ErosionCase{"bow tie", polygon_vessel(rows({{-100, -100}, {100, 100}, {100, -100}, {-100, 100}})),
+        ErosionCase{"bow tie",
+                    polygon_vessel(rows({{-100, -100}, {100, 100}, {100, -100}, {-100, 100}})),
                     3.0, 2 * eroded_triangle_area(10000, 200 + 2 * std::hypot(100.0, 100.0), 3.0),
                     1e-3, 2},
         ErosionCase{"L with a rounded concave corner",
-                    polygon_vessel(rows({{0, 0}, {100, 0}, {100, 40}, {40, 40}, {40, 100}, {0, 100}})),
+                    polygon_vessel(
+                        rows({{0, 0}, {100, 0}, {100, 40}, {40, 40}, {40, 100}, {0, 100}})),
                     3.0, eroded_l_area(3.0), 0.01, 1},
         // Two 40 × 40 rooms joined by a corridor 4 wide: the corridor closes, the rooms stay
         // apart.
@@ -282,7 +286,8 @@ TEST(IdealGasClosedForms, DistanceDensitiesEqualTheSetCovarianceIntegral) {
         const double lo = r - R, h = (2 * R - r) / STEPS;
         for (int i = 0; i < STEPS && r < 2 * R; ++i) {
             const double x = lo + (i + 0.5) * h;
-            lens += 2 * std::sqrt(std::max(0.0, std::min(R * R - x * x, R * R - (x - r) * (x - r)))) * h;
+            const double half = std::min(R * R - x * x, R * R - (x - r) * (x - r));
+            lens += 2 * std::sqrt(std::max(0.0, half)) * h;
         }
         const double A = std::numbers::pi * R * R;
         return 2 * std::numbers::pi * r * lens / (A * A);
@@ -370,7 +375,8 @@ TEST(IdealGasAgreement, SampleOfTheLawIsAtNoiseLevelAShiftedOneFarAbove) {
     std::vector<double> x, distance;
     for (std::size_t k = 0; k < 100000; ++k) x.push_back(points[k][0]);
     for (std::size_t k = 0; k + 1 < points.size(); k += 2) {
-        distance.push_back(std::hypot(points[k + 1][0] - points[k][0], points[k + 1][1] - points[k][1]));
+        distance.push_back(
+            std::hypot(points[k + 1][0] - points[k][0], points[k + 1][1] - points[k][1]));
     }
     for (const auto& [which, values, law] :
          {std::tuple{"x", x, &laws.x}, std::tuple{"distance", distance, &laws.distance}}) {
@@ -414,7 +420,8 @@ TEST(IdealGasLaws, VesselsWithoutRoomOrOutlineGiveAReasonNotNumbers) {
     Vessel unknown;
     unknown.kind = "hexagon";
     const Case cases[] = {
-        {polygon_vessel(rows({{-100, -2}, {100, -2}, {100, 2}, {-100, 2}})), NoLawReason::EmptyRegion},
+        {polygon_vessel(rows({{-100, -2}, {100, -2}, {100, 2}, {-100, 2}})),
+         NoLawReason::EmptyRegion},
         {polygon_vessel(rows({{0, 0}, {50, 50}, {100, 100}})), NoLawReason::EmptyRegion},
         {two_points, NoLawReason::NoVessel},
         {no_outline, NoLawReason::NoVessel},
