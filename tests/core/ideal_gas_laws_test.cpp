@@ -7,10 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <numbers>
 #include <random>
-#include <string>
+#include <tuple>
 #include <vector>
 
 #include "stats/density_histogram.h"
