@@ -12,6 +12,7 @@
 #include "physics/particle_system.h"
 #include "stats/density_histogram.h"
 #include "stats/histogram_store.h"
+#include "stats/ideal_gas_laws.h"
 #include "stats/samplers.h"
 #include "utils/kernels.h"
 
@@ -276,5 +277,60 @@ void BM_DensityHistogram100k(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DensityHistogram100k)->Unit(benchmark::kMicrosecond);
+
+// A hand-drawn outline of 60 clicks: a star-like ring with deep bays, so that about half of its
+// corners are concave and erode into arcs.
+ParticleArray drawn_60() {
+    ParticleArray poly(60, 2);
+    for (int k = 0; k < 60; ++k) {
+        const double angle = 2.0 * 3.141592653589793 * k / 60;
+        const double r = 75.0 + 18.0 * std::sin(5.0 * angle) + 5.0 * std::sin(13.0 * angle);
+        poly(k, 0) = r * std::cos(angle);
+        poly(k, 1) = r * std::sin(angle);
+    }
+    return poly;
+}
+
+// The ideal-gas laws of one vessel at radius 3, as a worker computes them once per vessel
+// (range 0: the 60-click outline, the default triangle, rectangle, circle). The outlines'
+// distance law counts a million random pairs; the rectangle's and the circle's are closed forms.
+void BM_IdealGasLaws(benchmark::State& state) {
+    const char* labels[] = {"drawn 60", "triangle", "rectangle", "circle"};
+    Vessel v;
+    v.kind = state.range(0) == 2 ? "rect" : state.range(0) == 3 ? "circle" : "poly";
+    if (state.range(0) == 0) v.poly = drawn_60();
+    if (state.range(0) == 1) v.poly = seeded_system("poly", 3, "None", 1).vessel.poly;
+    for (auto _ : state) {
+        IdealGasLaws laws = ideal_gas_laws(v, 3.0);
+        benchmark::DoNotOptimize(laws.distance.masses().data());
+    }
+    state.SetLabel(labels[state.range(0)]);
+}
+BENCHMARK(BM_IdealGasLaws)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// What a histogram refresh adds for the reference laws: the bin masses and the agreement of
+// the three all-particles histograms (x, y, distance) with the stores at their caps, at the
+// page's default bin count and at its largest (range 0). The histograms themselves are made
+// outside the loop; BM_DensityHistogram100k times that.
+void BM_IdealGasAgreement(benchmark::State& state) {
+    const System s = seeded_system("poly", 100, "None", 53);
+    const IdealGasLaws laws = ideal_gas_laws(s.vessel, 3.0);
+    std::mt19937_64 rng(59);
+    std::uniform_real_distribution<double> u(-90.0, 90.0), d(0.0, 200.0);
+    const auto n = static_cast<std::size_t>(MAX_ACCUMULATED_POINTS);
+    std::vector<double> xs(n), ys(n), ds(n);
+    for (std::size_t k = 0; k < n; ++k) xs[k] = u(rng), ys[k] = u(rng), ds[k] = d(rng);
+    const int bins = static_cast<int>(state.range(0));
+    const DensityHistogram hists[] = {density_histogram(xs, bins), density_histogram(ys, bins),
+                                      density_histogram(ds, bins)};
+    const BinnedLaw* law_of[] = {&laws.x, &laws.y, &laws.distance};
+    for (auto _ : state) {
+        for (int h = 0; h < 3; ++h) {
+            const auto a = agreement(hists[h], n, *law_of[h]);
+            benchmark::DoNotOptimize(a);
+        }
+    }
+}
+BENCHMARK(BM_IdealGasAgreement)->Arg(36)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

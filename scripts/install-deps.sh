@@ -8,7 +8,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake
   qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6
-  libeigen3-dev libhwy-dev libgtest-dev libbenchmark-dev
+  libeigen3-dev libhwy-dev libpolyclipping-dev libgtest-dev libbenchmark-dev
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth imagemagick xdotool
   xdg-utils

@@ -13,6 +13,7 @@ root="$(pwd)"
 PACKAGES=(
   build-essential cmake dpkg-dev file
   qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 libeigen3-dev libhwy-dev
+  libpolyclipping-dev
 )
 
 missing=()
