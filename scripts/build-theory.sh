@@ -15,7 +15,7 @@ BUILD="$DOC/build"
 PY=/usr/bin/python3
 
 PACKAGES=(
-  g++ libeigen3-dev libpolyclipping-dev
+  g++ libeigen3-dev libhwy-dev libpolyclipping-dev
   texlive-xetex texlive-latex-recommended texlive-latex-extra texlive-fonts-recommended
   texlive-lang-cyrillic texlive-lang-chinese
   fonts-cmu fonts-noto-cjk
@@ -47,10 +47,10 @@ if [ ! -f "$CORE/physics/particle_system.cpp" ]; then
 fi
 
 echo "build-theory: compiling the data tool against the core in $CORE"
-g++ -O2 -std=c++20 -Wall -Wextra -Wpedantic -I"$CORE" -I/usr/include/eigen3 \
+g++ -O2 -std=c++20 -ffp-contract=off -Wall -Wextra -Wpedantic -I"$CORE" -I/usr/include/eigen3 \
   "$DOC/tools/theory_data.cpp" \
   "$CORE"/config/*.cpp "$CORE"/physics/*.cpp "$CORE"/utils/*.cpp "$CORE"/stats/*.cpp \
-  -lpolyclipping -o "$BUILD/theory_data"
+  -lhwy -lpolyclipping -o "$BUILD/theory_data"
 
 echo "build-theory: running the simulations"
 "$BUILD/theory_data" "$BUILD/data"
