@@ -108,6 +108,14 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.energy.haff", "Закон Хаффа: τ = %1"},
          {"sim.energy.fit.few", "Меньше 10 точек: закон Хаффа ещё не подобран"},
          {"sim.energy.fit.not_cooling", "Газ не остывает: закон Хаффа не подбирается"},
+         // Ideal-gas reference over the histograms: button, legend, readout and its states
+         {"hist.btn.reference", "Идеальный газ"},
+         {"hist.btn.reference.tooltip", "Показать поверх гистограмм плотности идеального газа в этом сосуде и отклонение TV от них. Соседние выборки коррелированы, поэтому указанный уровень шума — нижняя граница"},
+         {"hist.reference.legend", "идеальный газ"},
+         {"hist.reference.readout", "n = %1 · TV %2 % (шум %3 %)"},
+         {"hist.reference.computing", "Идеальный газ: расчёт…"},
+         {"hist.reference.no_vessel", "Идеальный газ: нет сосуда"},
+         {"hist.reference.empty_region", "Идеальный газ: в сосуде нет места для частицы"},
          // Classroom screens: the drawing hint and the keys named in tooltips
          {"sim.draw.hint", "Левый щелчок — вершина, правый — замкнуть, Esc — отмена"},
          {"sim.key.run", "Пуск и пауза: клавиша Пробел"},
@@ -210,6 +218,14 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.energy.haff", "Haff's law: τ = %1"},
          {"sim.energy.fit.few", "Fewer than 10 points: Haff's law not fitted yet"},
          {"sim.energy.fit.not_cooling", "The gas is not cooling: Haff's law is not fitted"},
+         // Ideal-gas reference over the histograms: button, legend, readout and its states
+         {"hist.btn.reference", "Ideal gas"},
+         {"hist.btn.reference.tooltip", "Show the ideal-gas densities for this vessel over the histograms, and the deviation TV from them. Successive samples are correlated, so the noise level shown is a lower bound"},
+         {"hist.reference.legend", "ideal gas"},
+         {"hist.reference.readout", "n = %1 · TV %2 % (noise %3 %)"},
+         {"hist.reference.computing", "Ideal gas: computing…"},
+         {"hist.reference.no_vessel", "Ideal gas: no vessel"},
+         {"hist.reference.empty_region", "Ideal gas: no room for a particle in the vessel"},
          // Classroom screens: the drawing hint and the keys named in tooltips
          {"sim.draw.hint", "Left click: add a vertex · right click: close · Esc: cancel"},
          {"sim.key.run", "Start and pause: Space key"},
@@ -312,6 +328,14 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.energy.haff", "哈夫定律: τ = %1"},
          {"sim.energy.fit.few", "少于10个点：尚未拟合哈夫定律"},
          {"sim.energy.fit.not_cooling", "气体没有冷却：不拟合哈夫定律"},
+         // Ideal-gas reference over the histograms: button, legend, readout and its states
+         {"hist.btn.reference", "理想气体"},
+         {"hist.btn.reference.tooltip", "在直方图上显示此容器中理想气体的密度及其偏差 TV。相邻样本相关，因此所示噪声水平只是下限"},
+         {"hist.reference.legend", "理想气体"},
+         {"hist.reference.readout", "n = %1 · TV %2 %（噪声 %3 %）"},
+         {"hist.reference.computing", "理想气体：计算中…"},
+         {"hist.reference.no_vessel", "理想气体：没有容器"},
+         {"hist.reference.empty_region", "理想气体：容器中没有容纳粒子的空间"},
          // Classroom screens: the drawing hint and the keys named in tooltips
          {"sim.draw.hint", "左键：添加顶点 · 右键：闭合 · Esc：取消"},
          {"sim.key.run", "开始/暂停：空格键"},

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "config/constants.h"
@@ -53,14 +54,15 @@ struct Extent {
 };
 
 // Fills `bars` with the density histogram of `values`; an empty series leaves it empty and
-// hidden. Returns whether anything was drawn.
-bool fill_bars(QCPBars* bars, std::span<const double> values, int bins, Extent& extent) {
+// hidden. Returns the histogram drawn, if any.
+std::optional<DensityHistogram> fill_bars(QCPBars* bars, std::span<const double> values,
+                                          int bins, Extent& extent) {
     if (values.empty()) {
         bars->data()->clear();
         bars->setVisible(false);
-        return false;
+        return std::nullopt;
     }
-    const DensityHistogram h = density_histogram(values, bins);
+    DensityHistogram h = density_histogram(values, bins);
     const int n = static_cast<int>(h.heights.size());
     QVector<double> keys(n);
     QVector<double> heights(n);
@@ -72,12 +74,11 @@ bool fill_bars(QCPBars* bars, std::span<const double> values, int bins, Extent& 
     bars->setWidth(h.width);
     bars->setData(keys, heights, true);
     bars->setVisible(n > 0);
-    if (n > 0) {
-        extent.lo = std::min(extent.lo, h.lo);
-        extent.hi = std::max(extent.hi, h.lo + h.width * n);
-        extent.any = true;
-    }
-    return n > 0;
+    if (n == 0) return std::nullopt;
+    extent.lo = std::min(extent.lo, h.lo);
+    extent.hi = std::max(extent.hi, h.lo + h.width * n);
+    extent.any = true;
+    return h;
 }
 
 // Ranges as an automatic fit would choose them: 5 % beyond the bars across, from 0 to 5 %
@@ -218,6 +219,15 @@ HistogramPanel::HistogramPanel(QWidget* parent) : QWidget(parent) {
         "border:none; border-radius:4px; padding:4px 8px; }"
         "QPushButton:hover { background:#8a7ab8; }"
         "QPushButton:checked { background:#6c5ba7; }"));
+    btn_reference = new QPushButton(this);
+    btn_reference->setObjectName(QStringLiteral("btn_reference"));
+    btn_reference->setCheckable(true);
+    btn_reference->setMinimumSize(120, 28);
+    btn_reference->setStyleSheet(QStringLiteral(
+        "QPushButton { font-size:16pt; font-weight:600; color:white; background:#8fa39a; "
+        "border:none; border-radius:4px; padding:4px 8px; }"
+        "QPushButton:hover { background:#7b9489; }"
+        "QPushButton:checked { background:#3f6b5a; }"));
     arrange_header(std::numeric_limits<int>::max());
     layout->addLayout(header_);
 
@@ -274,6 +284,8 @@ HistogramPanel::HistogramPanel(QWidget* parent) : QWidget(parent) {
     title_x = make_title(canvas_hist, ax_histx);
     title_y = make_title(canvas_hist, ax_histy);
     title_d = make_title(canvas_hist, ax_histd);
+    reference = std::make_unique<ReferenceOverlay>(
+        canvas_hist, std::array<QCPAxisRect*, 3>{ax_histx, ax_histy, ax_histd}, legend_d);
 
     layout->addWidget(canvas_hist, 1);
     energy_view = new EnergyView(this);
@@ -282,20 +294,33 @@ HistogramPanel::HistogramPanel(QWidget* parent) : QWidget(parent) {
     clear_axes();
 }
 
+HistogramPanel::~HistogramPanel() = default;
+
 int HistogramPanel::arrange_header(int width) {
     while (QLayoutItem* item = header_->takeAt(0)) delete item;
     constexpr int SPACING = 6;
     const auto need = [](QWidget* w) {
         return std::max(w->minimumWidth(), w->minimumSizeHint().width());
     };
-    const int buttons = need(btn_energy_view) + SPACING + need(btn_switch_display_mode);
+    const std::vector<QWidget*> buttons{btn_reference, btn_energy_view, btn_switch_display_mode};
+    // The buttons on as few rows as hold them, in order, each row at most `width` wide.
     std::vector<std::vector<QWidget*>> rows;
-    if (need(hist_title) + SPACING + buttons <= width) {
-        rows = {{hist_title, btn_energy_view, btn_switch_display_mode}};
-    } else if (buttons <= width) {
-        rows = {{hist_title}, {btn_energy_view, btn_switch_display_mode}};
+    int used = 0;
+    for (QWidget* b : buttons) {
+        if (!rows.empty() && used + SPACING + need(b) <= width) {
+            rows.back().push_back(b);
+            used += SPACING + need(b);
+        } else {
+            rows.push_back({b});
+            used = need(b);
+        }
+    }
+    int all = -SPACING;
+    for (QWidget* b : buttons) all += SPACING + need(b);
+    if (need(hist_title) + SPACING + all <= width) {
+        rows = {{hist_title, btn_reference, btn_energy_view, btn_switch_display_mode}};
     } else {
-        rows = {{hist_title}, {btn_energy_view}, {btn_switch_display_mode}};
+        rows.insert(rows.begin(), {hist_title});
     }
     // The title at the left, the buttons at the right, as on one row.
     for (const auto& widgets : rows) {
@@ -364,6 +389,7 @@ void HistogramPanel::clear_axes() {
     legend_d->clearItems();
     legend_d->setVisible(false);
     for (QCPItemText* t : {title_x, title_y, title_d}) t->setText(QString());
+    reference->clear();
     for (QCPAxisRect* r : {ax_histx, ax_histy, ax_histd}) {
         set_labels(r, QString(), QString());
         set_tick_font(r, 9);
@@ -373,41 +399,51 @@ void HistogramPanel::clear_axes() {
     }
 }
 
-void HistogramPanel::draw(const HistogramSeries& s, int mode, int bins, Lang lang) {
+void HistogramPanel::draw(const HistogramSeries& s, int mode, int bins, Lang lang,
+                          const ReferenceState& ref) {
+    // The ideal-gas line of a drawn series, over the same bins; the area's range takes it in.
+    const auto law = [&](int area, const char* key, const std::optional<DensityHistogram>& h,
+                         std::span<const double> values, Extent& e) {
+        if (h) e.top = std::max(e.top, reference->add(area, key, *h, values.size(), ref, lang));
+    };
     Extent ex;
-    fill_bars(bars_x, s.x, bins, ex);
+    law(0, "x", fill_bars(bars_x, s.x, bins, ex), s.x, ex);
     apply_ranges(ax_histx, ex, false);
     set_labels(ax_histx, QStringLiteral("p(x)"), QString());
     title_x->setText(QString::fromUtf8(statphys::tr(lang, "sim.hist.x")));
 
     Extent ey;
-    fill_bars(bars_y, s.y, bins, ey);
+    law(1, "y", fill_bars(bars_y, s.y, bins, ey), s.y, ey);
     apply_ranges(ax_histy, ey, false);
     set_labels(ax_histy, QStringLiteral("p(y)"), QString());
     title_y->setText(QString::fromUtf8(statphys::tr(lang, "sim.hist.y")));
 
     Extent ed;
     if (mode == 1) {
-        const bool dx = fill_bars(bars_dx, s.dx, bins, ed);
-        const bool dy = fill_bars(bars_dy, s.dy, bins, ed);
+        const auto dx = fill_bars(bars_dx, s.dx, bins, ed);
+        const auto dy = fill_bars(bars_dy, s.dy, bins, ed);
         if (dx) bars_dx->addToLegend(legend_d);
         if (dy) bars_dy->addToLegend(legend_d);
         legend_d->setVisible(dx || dy);
+        law(2, "dx", dx, s.dx, ed);
+        law(2, "dy", dy, s.dy, ed);
         apply_ranges(ax_histd, ed, false);
         set_labels(ax_histd, QStringLiteral("p(Δ)"), QStringLiteral("Δ"));
         title_d->setText(text(lang, "sim.display_mode.projections", "Проекции расстояния"));
     } else if (mode == 2) {
-        fill_bars(bars_signed, s.signed_distance, bins, ed);
+        law(2, "signed_distance", fill_bars(bars_signed, s.signed_distance, bins, ed),
+            s.signed_distance, ed);
         zero_line->setVisible(true);
         apply_ranges(ax_histd, ed, true);
         set_labels(ax_histd, QStringLiteral("p(rₛ)"), QStringLiteral("rₛ"));
         title_d->setText(text(lang, "sim.display_mode.signed", "Расстояние со знаком"));
     } else {
-        fill_bars(bars_distances, s.distances, bins, ed);
+        law(2, "distances", fill_bars(bars_distances, s.distances, bins, ed), s.distances, ed);
         apply_ranges(ax_histd, ed, false);
         set_labels(ax_histd, QStringLiteral("p(r)"), QStringLiteral("r"));
         title_d->setText(QString::fromUtf8(statphys::tr(lang, "sim.hist.r")));
     }
+    reference->finish(ref, lang);
     for (QCPAxisRect* r : {ax_histx, ax_histy, ax_histd}) set_tick_font(r, 11);
     fit_areas();
 }

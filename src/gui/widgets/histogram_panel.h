@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 #include <span>
 
 #include "config/strings.h"
+#include "gui/widgets/reference_overlay.h"
 
 class QLabel;
 class QPushButton;
@@ -37,10 +39,12 @@ class HistogramPanel : public QWidget {
     Q_OBJECT
   public:
     explicit HistogramPanel(QWidget* parent = nullptr);
+    ~HistogramPanel() override;
 
     QLabel* hist_title = nullptr;
     QPushButton* btn_switch_display_mode = nullptr;
     QPushButton* btn_energy_view = nullptr;  // checkable: the speed and temperature view
+    QPushButton* btn_reference = nullptr;    // checkable: the ideal-gas lines and readouts
     QCustomPlot* canvas_hist = nullptr;
     EnergyView* energy_view = nullptr;  // in place of the three histograms while shown
     QCPAxisRect* ax_histx = nullptr;
@@ -60,21 +64,24 @@ class HistogramPanel : public QWidget {
     QCPItemText* title_y = nullptr;
     QCPItemText* title_d = nullptr;
 
-    // Empties the three plotting areas: no bars, labels, titles, legend or zero line; grids
-    // on, tick numbers at 9 pt.
+    // The ideal-gas lines, their legend entries and readouts over the three areas.
+    std::unique_ptr<ReferenceOverlay> reference;
+
+    // Empties the three plotting areas: no bars, labels, titles, legend, zero line or
+    // ideal-gas lines; grids on, tick numbers at 9 pt.
     void clear_axes();
     // Draws the three areas from `series` with `bins` equal-width bins per series, the third
     // area by display mode `mode` (0 distance, 1 projections, 2 signed distance), the titles
-    // in `lang`.
-    void draw(const HistogramSeries& series, int mode, int bins, Lang lang);
+    // in `lang`; with the reference on, the ideal-gas law of each drawn series over its bars.
+    void draw(const HistogramSeries& series, int mode, int bins, Lang lang,
+              const ReferenceState& ref = {});
     // Asks for a paint when the event loop is next idle.
     void request_repaint();
     // Shows the speed and temperature view in place of the three histograms, or back.
     void show_energy_view(bool on);
 
-    // The header on one row where `width` holds the title and both buttons; else the buttons
-    // under the title, each on a row of its own if the two do not fit side by side. Returns
-    // the number of rows.
+    // The header on one row where `width` holds the title and the buttons; else the buttons
+    // under the title, on as few rows as hold them side by side. Returns the number of rows.
     int arrange_header(int width);
     // The least size of the histograms' canvas and of the view that can stand in its place.
     void set_canvas_minimum(QSize size);

@@ -27,6 +27,7 @@
 #include "physics/particle_system.h"
 #include "stats/energy_stats.h"
 #include "stats/histogram_store.h"
+#include "stats/ideal_gas_laws.h"
 #include "stats/samplers.h"
 
 class QComboBox;
@@ -43,6 +44,7 @@ class QCustomPlot;
 namespace statphys {
 
 class HistogramPanel;
+struct ReferenceState;
 class WinCheckBox;
 
 class SimulationWidget : public QWidget {
@@ -85,6 +87,10 @@ class SimulationWidget : public QWidget {
     EnergyStore energy_store{MAX_ACCUMULATED_POINTS};
     double T_kin = 0.0;
     bool energy_view = false;
+    // The ideal-gas reference over the histograms: whether it is shown, and the laws of the
+    // vessel and radius in force, computed on a worker thread (null while they are computed).
+    bool reference_on = false;
+    std::shared_ptr<const IdealGasLaws> reference_laws;
 
     // The stores and scene shapes, under the names the page's fields go by.
     const BoundedSeries& accumulated_x() const { return stores.accumulated_x; }
@@ -152,6 +158,7 @@ class SimulationWidget : public QWidget {
     QLabel* hist_title = nullptr;
     QPushButton* btn_switch_display_mode = nullptr;
     QPushButton* btn_energy_view = nullptr;
+    QPushButton* btn_reference = nullptr;
     QCustomPlot* canvas_hist = nullptr;
 
     // ---- Scene and clock ----
@@ -188,6 +195,17 @@ class SimulationWidget : public QWidget {
     void _on_thermostat_changed();
     void _toggle_energy_view();
     void _draw_energy_view();
+
+    // ---- Ideal-gas reference ----
+    void _toggle_reference();
+    void _update_reference_button();
+    // Starts computing the laws when the vessel or radius in force is not the one the laws
+    // held (or being computed) are for; the result comes back to the page's thread, and one
+    // for a vessel that has been replaced meanwhile is dropped.
+    void _request_reference_laws();
+    // The laws asked for again and the histograms redrawn, after the vessel changed.
+    void _refresh_reference();
+    ReferenceState _reference_state() const;
 
     // ---- Settings ----
     QString _vessel_display_to_key(const QString& display_text) const;
@@ -272,6 +290,10 @@ class SimulationWidget : public QWidget {
     bool _sampling_allowed() const;
 
     std::mt19937_64 rng_;  // the page's samplers and random pair picks
+    // The vessel and radius the laws were last asked for, and that request's number.
+    std::optional<Vessel> _reference_vessel;
+    double _reference_radius = 0.0;
+    std::uint64_t _reference_request = 0;
 };
 
 }  // namespace statphys

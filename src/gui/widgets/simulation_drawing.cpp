@@ -28,6 +28,7 @@ void SimulationWidget::_clear_poly() {
     system->vessel.poly.reset();
     _draw_vessel_patch();
     canvas_anim->request_repaint();
+    _refresh_reference();
 }
 
 void SimulationWidget::_on_mouse(const SceneClick& event) {
@@ -63,6 +64,7 @@ void SimulationWidget::_on_mouse(const SceneClick& event) {
         _redraw_particles();
         // The outline and the view changed: paint even if a tick has just painted.
         canvas_anim->request_repaint();
+        _refresh_reference();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "gui/widgets/histogram_panel.h"
+#include "gui/widgets/reference_overlay.h"
 #include "gui/widgets/sim_rules.h"
 #include "gui/widgets/simulation.h"
 
@@ -79,20 +80,22 @@ void SimulationWidget::_draw_all_particles_store() {
     // The speed and temperature view covers the histograms: they go on sampling and are
     // drawn again from their stores when it is closed.
     if (energy_view) return;
+    _request_reference_laws();
     hist_panel->draw(
         HistogramSeries{stores.accumulated_x.values(), stores.accumulated_y.values(),
                         stores.accumulated_distances.values(), stores.accumulated_dx.values(),
                         stores.accumulated_dy.values(), stores.accumulated_signed.values()},
-        distance_display_mode, bins_count, _lang());
+        distance_display_mode, bins_count, _lang(), _reference_state());
 }
 
 void SimulationWidget::_draw_selected_store() {
     _samples_undrawn = false;
     if (energy_view) return;
+    _request_reference_laws();
     const PairSeries& d = stores.selected_particles_data;
     hist_panel->draw(HistogramSeries{d.x.values(), d.y.values(), d.distances.values(),
                                      d.dx.values(), d.dy.values(), d.signed_distance.values()},
-                     distance_display_mode, bins_count, _lang());
+                     distance_display_mode, bins_count, _lang(), _reference_state());
 }
 
 void SimulationWidget::_sample_histograms() {

@@ -262,10 +262,12 @@ void SimulationWidget::_build_ui() {
     hist_title = hist_panel->hist_title;
     btn_switch_display_mode = hist_panel->btn_switch_display_mode;
     btn_energy_view = hist_panel->btn_energy_view;
+    btn_reference = hist_panel->btn_reference;
     canvas_hist = hist_panel->canvas_hist;
     connect(btn_switch_display_mode, &QPushButton::clicked, this,
             [this] { _switch_display_mode(); });
     connect(btn_energy_view, &QPushButton::clicked, this, [this] { _toggle_energy_view(); });
+    connect(btn_reference, &QPushButton::clicked, this, [this] { _toggle_reference(); });
 
     spin_bins = new QSpinBox(settings_panel);
     spin_bins->setRange(5, 100);
@@ -428,6 +430,7 @@ void SimulationWidget::update_language(Lang lang) {
     check_thermostat->setText(text("sim.thermostat"));
     lbl_T_live->setText(text("sim.T_live").arg(T_kin, 0, 'f', 2));
     btn_energy_view->setText(text("sim.energy.button"));
+    _update_reference_button();
     set_lbl(QStringLiteral("lbl_pot"), "sim.pot");
     set_lbl(QStringLiteral("help_pot"), "sim.pot.help");
     for (const char* k : {"eps", "sigma", "De", "a", "r0"}) set_row(k);
