@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 #include <cstdio>
@@ -148,6 +149,28 @@ void BM_GuiHistogramRefreshAtCaps(benchmark::State& state) {
     state.counters["x_values"] = double(page->accumulated_x().size());
 }
 BENCHMARK(BM_GuiHistogramRefreshAtCaps)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The same refresh with the ideal-gas lines off (range(1) = 0) and on (1), in display mode
+// `range(0)`: on, each drawn series also gets its law's mass per bin, a step line, and its
+// agreement (total variation and the noise level), over the same capped stores.
+void BM_GuiHistogramRefreshReference(benchmark::State& state) {
+    auto page = make_page(100);
+    while (page->distance_display_mode != state.range(0)) page->_switch_display_mode();
+    fill_to_caps(*page);
+    if (state.range(1) != 0) {
+        page->btn_reference->click();
+        // The laws come from a worker thread; the refresh is timed once they are in.
+        while (!page->reference_laws) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    for (auto _ : state) {
+        page->_update_histograms();
+        page->canvas_hist->replot(QCustomPlot::rpImmediateRefresh);
+    }
+    state.counters["lines_on"] = double(state.range(1));
+}
+BENCHMARK(BM_GuiHistogramRefreshReference)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // The refresh's two halves at the caps (mode 1, the largest): sampling and binning with the
 // bars' data set, then the paint alone.

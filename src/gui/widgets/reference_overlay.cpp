@@ -19,7 +19,9 @@ QString text(Lang lang, const char* key) {
 QString grouped(std::size_t n) {
     QString digits = QString::number(n);
     for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
-        digits.insert(at, QChar(0x202F));  // narrow no-break space
+        // A plain space: a narrow one is missing from many plot fonts, and looking for a font
+        // that has it costs more than the whole line.
+        digits.insert(at, QLatin1Char(' '));
     }
     return digits;
 }
@@ -55,8 +57,13 @@ ReferenceOverlay::ReferenceOverlay(QCustomPlot* plot, std::array<QCPAxisRect*, 3
         g->removeFromLegend();
         g->setSelectable(QCP::stNone);
         g->setLineStyle(QCPGraph::lsStepLeft);
-        g->setPen(QPen(dark, 2.0, m.style));
-        g->setAntialiased(true);
+        QPen pen(dark, 2.0, m.style);
+        // The canvas is never transformed; a cosmetic pen keeps the dashes cheap to draw.
+        pen.setCosmetic(true);
+        g->setPen(pen);
+        // A step line is made of horizontal and vertical runs: antialiasing adds nothing to
+        // it but the cost of blending.
+        g->setAntialiased(false);
         g->setVisible(false);
         lines_.push_back({m.key, m.area, g});
     }
@@ -70,7 +77,7 @@ ReferenceOverlay::ReferenceOverlay(QCustomPlot* plot, std::array<QCPAxisRect*, 3
         t->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
         t->setTextAlignment(Qt::AlignLeft);
         t->setPadding(QMargins(3, 1, 3, 1));
-        t->setBrush(QBrush(QColor(255, 255, 255, 210)));
+        t->setBrush(QBrush(QColor(255, 255, 255)));
         t->setFont(plot_font(9));
         t->setVisible(false);
         readouts_[static_cast<std::size_t>(a)] = t;
