@@ -193,7 +193,9 @@ class TestSimulationReference : public QObject {
         QCOMPARE(page->btn_reference->text(), text);
         QCOMPARE(page->btn_reference->toolTip(),
                  text_of(static_cast<Lang>(lang), "hist.btn.reference.tooltip"));
-        // The header keeps the width of the widest language's text.
+        // The button is as wide in every language, wide enough for the widest text, so that
+        // a change of language leaves the header where it is.
+        QCOMPARE(page->btn_reference->minimumWidth(), page->btn_reference->maximumWidth());
         QVERIFY(page->btn_reference->width() >= page->btn_reference->sizeHint().width());
     }
 

@@ -1,6 +1,7 @@
-// The histogram column of the simulation page: its title, the display-mode button and one
-// canvas with three stacked plotting areas (x, y, and pair separations), drawn as density
-// histograms from whichever store the page hands over.
+// The histogram column of the simulation page: its title, the header buttons (the ideal-gas
+// reference, the speed and temperature view, the display mode) and one canvas with three
+// stacked plotting areas (x, y, and pair separations), drawn as density histograms from
+// whichever store the page hands over.
 #pragma once
 
 #include <QWidget>

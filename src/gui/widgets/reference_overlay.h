@@ -76,8 +76,8 @@ class ReferenceOverlay {
     std::vector<int> noted_area_;
 };
 
-// The readout of one series: "n = 12 345 · TV 3.1 % (noise 0.9 %)" in `lang`, or "n = 0"
-// style when there is no agreement yet.
+// The readout of one series: "n = 12 345 · TV 3.1 % (noise 0.9 %)" in `lang`; just the count
+// when there is no agreement to show.
 QString reference_readout_text(const ReferenceReadout& r, Lang lang);
 
 }  // namespace statphys

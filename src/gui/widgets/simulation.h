@@ -2,8 +2,9 @@
 // clock, and the histogram panel, together with every reaction to the user's changes,
 // polygon drawing and particle selection. One class, its members defined by concern in
 // simulation.cpp (construction and the tick), simulation_layout.cpp, simulation_settings.cpp,
-// simulation_histograms.cpp, simulation_drawing.cpp and simulation_selection.cpp; the rules
-// that need no widget are in sim_rules.h, the scene and the histograms in their own classes.
+// simulation_histograms.cpp, simulation_reference.cpp (the ideal-gas lines),
+// simulation_drawing.cpp and simulation_selection.cpp; the rules that need no widget are in
+// sim_rules.h, the scene and the histograms in their own classes.
 //
 // The page's state and handlers are public on purpose: tests and the session test drive the
 // page through its real controls and then read the state directly (`system`, `running`,
