@@ -3,7 +3,7 @@
 // same density histogram) and writes CSV files that the figure and check scripts read.
 //
 //   theory_data OUTDIR [PART...]   (forces energy single seeding speeds uniform ideal
-//                                   interactions billiard thermal)
+//                                   interactions billiard thermal reference)
 //
 // Every run uses a fixed generator seed, so the figures are the same on every rebuild of the
 // same core. Histograms are written as rows "lo,hi,height,count" after a comment line
@@ -12,18 +12,21 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "physics/particle_system.h"
 #include "stats/density_histogram.h"
 #include "stats/energy_stats.h"
 #include "stats/histogram_store.h"
+#include "stats/ideal_gas_laws.h"
 #include "stats/samplers.h"
 #include "utils/kernels.h"
 
@@ -507,6 +510,79 @@ void run_thermal() {
     }
 }
 
+// The ideal-gas lines of the page and their readouts, computed as the page computes them: the
+// laws of the vessel shrunk by the contact radius (ideal_gas_laws), the page's binning of its
+// bounded buffers, the law's bin masses and the agreement (TV and its noise level).
+//  - rect: an ideal gas in the rectangle: 100 particles at T = 5 without forces and contacts,
+//    the walls thermal at T = 5 (so that the gas neither slows down nor gathers anywhere);
+//  - circle: the same gas in the circle with the damped walls (the damped circular billiard).
+// Both run 62 000 steps (17 minutes of the page's clock at x1).
+// At each mark the readouts of x and of the distances are written; at the last mark also the
+// histograms with the law's mass in every bin.
+void run_reference() {
+    std::ofstream agr(g_out / "reference_agreement.csv");
+    agr.precision(10);
+    agr << "case,value,step,n,tv,noise,law_total\n";
+    struct Case {
+        std::string tag;
+        const char* vessel;
+        bool contacts;
+        bool thermal;
+        std::uint64_t seed;
+        std::vector<long> marks;  // steps after the start
+    };
+    const std::vector<long> marks{620, 1240, 3100, 6200, 12400, 31000, 62000};
+    const std::array<Case, 2> cases{{{"rect", "Прямоугольник", false, true, 71, marks},
+                                     {"circle", "Круг", false, false, 72, marks}}};
+    for (const Case& c : cases) {
+        System s = make_system(c.vessel, 100, 5.0, 0, c.contacts, c.seed);
+        s.thermal_walls = c.thermal;
+        s.thermal_rng.seed(c.seed + 1);
+        const IdealGasLaws laws = ideal_gas_laws(s.vessel, s.radius);
+        if (!laws.ok()) {
+            std::cerr << "reference: no laws for " << c.tag << ": " << no_law_text(laws.reason)
+                      << "\n";
+            std::exit(1);
+        }
+        HistogramStores st;
+        std::mt19937_64 rng(c.seed + 100);
+        sample_mode0(st, s, rng);  // the first tick after a rebuild refreshes at once
+        for (long step = 1; step <= c.marks.back(); ++step) {
+            s.integrate();
+            if (step % STEPS_PER_SAMPLE == 0) sample_mode0(st, s, rng);
+            if (std::find(c.marks.begin(), c.marks.end(), step) == c.marks.end()) continue;
+            const bool last = step == c.marks.back();
+            for (const auto& [value, key, store] :
+                 {std::tuple{"x", "x", &st.accumulated_x},
+                  std::tuple{"r", "distances", &st.accumulated_distances}}) {
+                const std::vector<double> vs = to_vector(store->values());
+                const DensityHistogram h = density_histogram(vs, BINS);
+                const BinnedLaw& law = *laws.by_key(key);
+                const auto a = agreement(h, vs.size(), law);
+                if (!a) {
+                    std::cerr << "reference: no agreement for " << c.tag << " " << value << "\n";
+                    std::exit(1);
+                }
+                agr << c.tag << "," << value << "," << step << "," << vs.size() << "," << a->tv
+                    << "," << a->noise_level << "," << law.total() << "\n";
+                if (!last) continue;
+                const std::vector<double> q = bin_masses(law, h);
+                std::ofstream f(g_out / ("reference_" + c.tag + "_" + value + ".csv"));
+                f.precision(12);
+                f << "# n=" << vs.size() << " bins=" << h.heights.size() << "\n";
+                f << "lo,hi,height,count,law_mass\n";
+                for (std::size_t k = 0; k < h.heights.size(); ++k) {
+                    const double a0 = h.lo + static_cast<double>(k) * h.width;
+                    const double count =
+                        h.heights[k] * static_cast<double>(vs.size()) * h.width;
+                    f << a0 << "," << a0 + h.width << "," << h.heights[k] << ","
+                      << std::llround(count) << "," << q[k] << "\n";
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -540,6 +616,7 @@ int main(int argc, char** argv) {
              run_billiard(true);
          }},
         {"thermal", run_thermal},
+        {"reference", run_reference},
     };
     const std::vector<std::string> wanted(argv + 2, argv + argc);
     for (const std::string& w : wanted) {
