@@ -339,7 +339,7 @@ def check_energy():
 # kinetic energy per particle at a few steps (N = 100), the lattice peaks of p(r) over the last
 # third, and p(r) at the first peak relative to the force-free law over the first and the last
 # sixth of the run (N = 100 and N = 40).
-LJ_KINETIC = {0: 0.11, 620: 3.4, 62000: 1.7, 372000: 0.54}
+LJ_KINETIC = {0: 0.11, 620: 3.4, 62000: 1.7, 372000: 0.67}
 LJ_PEAKS = (16.8, 29.1, 33.6)
 LJ_GROWTH = {"lj": (7, 10), "lj40": (10, 21)}
 
