@@ -270,11 +270,94 @@ def main():
     print("-- temperature: Maxwell's law, thermal walls, cooling")
     check_temperature()
 
+    print("-- the ideal-gas lines and their readouts")
+    check_reference()
+
     print()
     if FAILED:
         print(f"{len(FAILED)} check(s) failed: {', '.join(FAILED)}")
         sys.exit(1)
     print("all checks passed")
+
+
+def binomial_mad(n, q):
+    """E|X - nq| for X binomial(n, q), summed term by term over the binomial's probabilities
+    (the program uses de Moivre's closed form instead)."""
+    if q <= 0 or q >= 1:
+        return 0.0
+    k = np.arange(n + 1, dtype=float)
+    lfact = np.concatenate([[0.0], np.cumsum(np.log(np.arange(1, n + 1, dtype=float)))])
+    logp = lfact[n] - lfact[:n + 1] - lfact[n::-1] + k * np.log(q) + (n - k) * np.log1p(-q)
+    return float(np.sum(np.exp(logp) * np.abs(k - n * q)))
+
+
+def check_reference():
+    """The page's ideal-gas lines (the core's ideal_gas_laws, bin_masses, agreement) against
+    the document's laws, the readouts recomputed here, and the numbers the text states."""
+    path = DATA / "reference_agreement.csv"
+    if not path.exists():
+        report("ideal-gas readouts (core)", False, "data missing")
+        return
+    rows = np.genfromtxt(path, delimiter=",", names=True, dtype=None, encoding="utf-8")
+    dev = np.abs(rows["law_total"] - 1).max()
+    report("ideal-gas laws: total mass 1", dev < 1e-6, f"largest |total - 1| = {dev:.1e}")
+    laws = {("rect", "x"): lambda x: F.px_square(x), ("rect", "r"): lambda r: F.pr_square(r),
+            ("circle", "x"): lambda x: F.px_disc(x), ("circle", "r"): lambda r: F.pr_disc(r)}
+    for (tag, value), f in laws.items():
+        h = read_hist(f"reference_{tag}_{value}.csv")
+        arr = np.loadtxt(DATA / f"reference_{tag}_{value}.csv", delimiter=",", skiprows=2)
+        q = arr[:, 4]
+        width = h["hi"] - h["lo"]
+        # The law's masses against the document's densities integrated over each bin.
+        exact = bin_average(f, h["lo"], h["hi"], sub=2000) * width
+        err = np.abs(q - exact).max()
+        report(f"ideal-gas line {tag} {value}: bin masses = document's law", err < 5e-6,
+               f"largest |mass - integral| = {err:.1e} (largest mass {q.max():.4f})")
+        # The readout recomputed: TV from the counts and the masses, the noise level by summing
+        # the binomials.
+        n = int(round(h["count"].sum()))
+        frac = h["count"] / n
+        tv = 0.5 * (np.abs(frac - q).sum() + max(0.0, 1 - q.sum()))
+        last = rows[(rows["case"] == tag) & (rows["value"] == value)]
+        last = last[last["step"] == last["step"].max()][0]
+        noise = 0.5 * (sum(binomial_mad(n, qk) for qk in q) + binomial_mad(n, max(0.0, 1 - q.sum()))) / n
+        report(f"ideal-gas readout {tag} {value}: TV and noise recomputed",
+               n == last["n"] and abs(tv - last["tv"]) < 2e-5 and abs(noise / last["noise"] - 1) < 1e-3,
+               f"n = {n}: TV {100 * tv:.2f} % (core {100 * last['tv']:.2f} %), "
+               f"noise {100 * noise:.3f} % (core {100 * last['noise']:.3f} %)")
+
+    def at(tag, value, step):
+        r = rows[(rows["case"] == tag) & (rows["value"] == value) & (rows["step"] == step)][0]
+        return 100 * r["tv"], 100 * r["noise"], r["n"]
+
+    # What the document states.
+    tv0, nz0, n0 = at("rect", "x", 620)
+    tv1, nz1, n1 = at("rect", "x", 62000)
+    report("ideal gas, rectangle: x's TV falls with the run",
+           round(tv0, 1) == 7.9 and round(nz0, 1) == 7.2 and n0 == 1100
+           and round(tv1, 1) == 0.7 and round(nz1, 2) == 0.75 and n1 == 100000,
+           f"620 steps: n = {n0}, TV {tv0:.1f} % (noise {nz0:.1f} %); "
+           f"62 000: n = {n1}, TV {tv1:.1f} % (noise {nz1:.2f} %)")
+    rect_x = rows[(rows["case"] == "rect") & (rows["value"] == "x")]
+    report("ideal gas, rectangle: x's TV below 2 x noise throughout",
+           np.all(rect_x["tv"] < 2 * rect_x["noise"]),
+           f"largest TV / noise {np.max(rect_x['tv'] / rect_x['noise']):.2f}")
+    rect_r = rows[(rows["case"] == "rect") & (rows["value"] == "r")]
+    ratio = rect_r["tv"] / rect_r["noise"]
+    report("ideal gas, rectangle: r's TV 1.1 to 3.3 x its noise (about 0.7 %)",
+           round(ratio.min(), 1) == 1.1 and round(ratio.max(), 1) == 3.3 and np.all(np.abs(100 * rect_r["noise"][1:] - 0.7) < 0.1),
+           f"TV / noise from {ratio.min():.2f} to {ratio.max():.2f}; "
+           f"TV {100 * rect_r['tv'].min():.1f}-{100 * rect_r['tv'].max():.1f} %")
+    cx0, cn0, _ = at("circle", "x", 620)
+    cx1, cn1, _ = at("circle", "x", 62000)
+    cr0, _, _ = at("circle", "r", 620)
+    cr1, crn1, _ = at("circle", "r", 62000)
+    report("damped circle: TV grows away from the noise",
+           round(cx0, 1) == 8.7 and round(cn0, 1) == 7.0 and round(cx1, 1) == 19.5
+           and round(cn1, 1) == 0.7 and round(cr0, 1) == 3.0 and round(cr1, 1) == 29.6
+           and round(crn1, 1) == 0.7,
+           f"x: {cx0:.1f} % (noise {cn0:.1f} %) -> {cx1:.1f} % (noise {cn1:.2f} %); "
+           f"r: {cr0:.1f} % -> {cr1:.1f} % (noise {crn1:.2f} %)")
 
 
 def read_pair_energy(tag):

@@ -62,6 +62,56 @@ def save(fig, name):
     print("wrote", OUT / name)
 
 
+def read_reference(name):
+    """A histogram with the law's mass in every bin: lo, hi, height, law density."""
+    arr = np.loadtxt(DATA / name, delimiter=",", skiprows=2, ndmin=2)
+    lo, hi, h, q = arr[:, 0], arr[:, 1], arr[:, 2], arr[:, 4]
+    return lo, hi, h, q / (hi - lo)
+
+
+def read_agreement():
+    rows = np.genfromtxt(DATA / "reference_agreement.csv", delimiter=",", names=True, dtype=None,
+                         encoding="utf-8")
+    return rows
+
+
+def fig_reference():
+    """The ideal-gas lines as the page draws them, with the readouts: an ideal gas in the
+    rectangle (thermal walls) and the damped circle, after 62 000 steps, and TV against the
+    run's length."""
+    rows = read_agreement()
+    fig, axes = plt.subplots(2, 3, figsize=(W, 3.7), gridspec_kw={"width_ratios": [1, 1, 1.05]})
+    for row, (tag, mark) in enumerate([("rect", "□"), ("circle", "○")]):
+        last = rows[rows["case"] == tag]["step"].max()
+        for col, (value, color, sym) in enumerate([("x", HIST["x"], "x"), ("r", HIST["r"], "r")]):
+            ax = axes[row, col]
+            lo, hi, h, law = read_reference(f"reference_{tag}_{value}.csv")
+            ax.bar(lo, h, width=hi - lo, align="edge", color=color, alpha=0.8, linewidth=0)
+            ax.stairs(law, np.r_[lo, hi[-1]], color=LAW, lw=1.3, baseline=None)
+            sel = rows[(rows["case"] == tag) & (rows["value"] == value) & (rows["step"] == last)][0]
+            ax.text(0.5, 0.97, rf"$D={100 * sel['tv']:.1f}\,\%$  $\bar D_n={100 * sel['noise']:.2f}\,\%$",
+                    transform=ax.transAxes, ha="center", va="top", fontsize=7)
+            ax.set_ylim(0, max(h.max(), law.max()) * 1.3)
+            ax.set_title(f"{mark}  $p({sym})$")
+            if row == 1:
+                ax.set_xlabel(f"${sym}$")
+            ax.ticklabel_format(axis="y", style="sci", scilimits=(-2, 2))
+        ax = axes[row, 2]
+        for value, color in [("x", "#215a93"), ("r", "#28b463")]:
+            sel = rows[(rows["case"] == tag) & (rows["value"] == value)]
+            ax.loglog(0.1 * sel["step"], 100 * sel["tv"], color=color, marker="o", ms=2.5, label=f"$D$, ${value}$")
+            ax.loglog(0.1 * sel["step"], 100 * sel["noise"], color=color, ls="--", lw=0.9,
+                      label=rf"$\bar D_n$, ${value}$")
+        ax.set_ylim(0.4, 60)
+        ax.set_title(f"{mark}  $D,\\ \\bar D_n$ (%)")
+        if row == 1:
+            ax.set_xlabel(r"$t$")
+        if row == 0:
+            ax.legend(frameon=False, fontsize=6, ncol=2, loc="upper right")
+    fig.tight_layout(h_pad=0.5, w_pad=0.5)
+    save(fig, "reference.pdf")
+
+
 def fig_potentials():
     fig, axes = plt.subplots(2, 4, figsize=(W, 3.5), sharex="col")
     titles = {1: r"$1:\ U=k/r$", 2: r"$2:\ U=-k/r$", 3: r"$3:$ LJ", 4: r"$4:$ Morse"}
@@ -340,3 +390,4 @@ if __name__ == "__main__":
     fig_interactions()
     fig_bins()
     fig_temperature()
+    fig_reference()
