@@ -344,8 +344,8 @@ def check_reference():
            f"largest TV / noise {np.max(rect_x['tv'] / rect_x['noise']):.2f}")
     rect_r = rows[(rows["case"] == "rect") & (rows["value"] == "r")]
     ratio = rect_r["tv"] / rect_r["noise"]
-    report("ideal gas, rectangle: r's TV 1.1 to 3.3 x its noise (about 0.7 %)",
-           round(ratio.min(), 1) == 1.1 and round(ratio.max(), 1) == 3.3 and np.all(np.abs(100 * rect_r["noise"][1:] - 0.7) < 0.1),
+    report("ideal gas, rectangle: r's TV 1.1 to 3.3 x its noise (0.7-0.9 %)",
+           round(ratio.min(), 1) == 1.1 and round(ratio.max(), 1) == 3.3 and round(100 * rect_r["noise"].min(), 1) == 0.7 and round(100 * rect_r["noise"].max(), 1) == 0.9,
            f"TV / noise from {ratio.min():.2f} to {ratio.max():.2f}; "
            f"TV {100 * rect_r['tv'].min():.1f}-{100 * rect_r['tv'].max():.1f} %")
     cx0, cn0, _ = at("circle", "x", 620)
