@@ -180,16 +180,22 @@ void BM_SeedCrowdedPolygon(benchmark::State& state) {
 }
 BENCHMARK(BM_SeedCrowdedPolygon)->Unit(benchmark::kMillisecond);
 
-// A hand-drawn outline of 400 clicks: a wobbly ring, concave in places.
-ParticleArray drawn_400() {
-    ParticleArray poly(400, 2);
-    for (int k = 0; k < 400; ++k) {
-        const double angle = 2.0 * 3.141592653589793 * k / 400;
-        const double r = 90.0 + 8.0 * std::sin(7.0 * angle) + 3.0 * std::sin(23.0 * angle);
+// A hand-drawn outline of n clicks: a ring of radius r0 with two ripples, a1·sin(k1·φ) and
+// a2·sin(k2·φ), deep enough to make it concave in places.
+ParticleArray wobbly_ring(int n, double r0, double a1, double k1, double a2, double k2) {
+    ParticleArray poly(n, 2);
+    for (int k = 0; k < n; ++k) {
+        const double angle = 2.0 * 3.141592653589793 * k / n;
+        const double r = r0 + a1 * std::sin(k1 * angle) + a2 * std::sin(k2 * angle);
         poly(k, 0) = r * std::cos(angle);
         poly(k, 1) = r * std::sin(angle);
     }
     return poly;
+}
+
+// A hand-drawn outline of 400 clicks: a wobbly ring, concave in places.
+ParticleArray drawn_400() {
+    return wobbly_ring(400, 90.0, 8.0, 7.0, 3.0, 23.0);
 }
 
 // One step at N = 100 in a 400-vertex drawn vessel, contacts on, no interaction: the wall
@@ -281,14 +287,7 @@ BENCHMARK(BM_DensityHistogram100k)->Unit(benchmark::kMicrosecond);
 // A hand-drawn outline of 60 clicks: a star-like ring with deep bays, so that about half of its
 // corners are concave and erode into arcs.
 ParticleArray drawn_60() {
-    ParticleArray poly(60, 2);
-    for (int k = 0; k < 60; ++k) {
-        const double angle = 2.0 * 3.141592653589793 * k / 60;
-        const double r = 75.0 + 18.0 * std::sin(5.0 * angle) + 5.0 * std::sin(13.0 * angle);
-        poly(k, 0) = r * std::cos(angle);
-        poly(k, 1) = r * std::sin(angle);
-    }
-    return poly;
+    return wobbly_ring(60, 75.0, 18.0, 5.0, 5.0, 13.0);
 }
 
 // The ideal-gas laws of one vessel at radius 3, as a worker computes them once per vessel

@@ -210,24 +210,24 @@ HistogramPanel::HistogramPanel(QWidget* parent) : QWidget(parent) {
         "border:none; border-radius:4px; padding:4px 8px; }"
         "QPushButton:hover { background:#a8897e; }"
         "QPushButton:pressed { background:#ab897d; }"));
-    btn_energy_view = new QPushButton(this);
-    btn_energy_view->setObjectName(QStringLiteral("btn_energy_view"));
-    btn_energy_view->setCheckable(true);
-    btn_energy_view->setMinimumSize(120, 28);
-    btn_energy_view->setStyleSheet(QStringLiteral(
-        "QPushButton { font-size:16pt; font-weight:600; color:white; background:#9d8ec7; "
-        "border:none; border-radius:4px; padding:4px 8px; }"
-        "QPushButton:hover { background:#8a7ab8; }"
-        "QPushButton:checked { background:#6c5ba7; }"));
-    btn_reference = new QPushButton(this);
-    btn_reference->setObjectName(QStringLiteral("btn_reference"));
-    btn_reference->setCheckable(true);
-    btn_reference->setMinimumSize(120, 28);
-    btn_reference->setStyleSheet(QStringLiteral(
-        "QPushButton { font-size:16pt; font-weight:600; color:white; background:#8fa39a; "
-        "border:none; border-radius:4px; padding:4px 8px; }"
-        "QPushButton:hover { background:#7b9489; }"
-        "QPushButton:checked { background:#3f6b5a; }"));
+    // The two view switches: checkable, darker while on.
+    const auto make_switch = [this](const char* name, const char* bg, const char* hover,
+                                    const char* checked) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setCheckable(true);
+        b->setMinimumSize(120, 28);
+        b->setStyleSheet(
+            QStringLiteral(
+                "QPushButton { font-size:16pt; font-weight:600; color:white; background:%1; "
+                "border:none; border-radius:4px; padding:4px 8px; }"
+                "QPushButton:hover { background:%2; }"
+                "QPushButton:checked { background:%3; }")
+                .arg(QLatin1String(bg), QLatin1String(hover), QLatin1String(checked)));
+        return b;
+    };
+    btn_energy_view = make_switch("btn_energy_view", "#9d8ec7", "#8a7ab8", "#6c5ba7");
+    btn_reference = make_switch("btn_reference", "#8fa39a", "#7b9489", "#3f6b5a");
     arrange_header(std::numeric_limits<int>::max());
     layout->addLayout(header_);
 

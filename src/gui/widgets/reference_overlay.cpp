@@ -109,7 +109,6 @@ void ReferenceOverlay::clear() {
         legends_[static_cast<std::size_t>(a)]->setVisible(false);
     }
     noted_.clear();
-    noted_area_.clear();
 }
 
 QCPGraph* ReferenceOverlay::line(const char* key) const {
@@ -147,8 +146,7 @@ double ReferenceOverlay::add(int area, const char* key, const DensityHistogram& 
     QCPLegend* legend = legends_[static_cast<std::size_t>(area)];
     g->addToLegend(legend);
     legend->setVisible(true);
-    noted_.push_back({key, n, agreement(hist, n, *law)});
-    noted_area_.push_back(area);
+    noted_.push_back({key, n, agreement(hist, n, *law), area});
     return top;
 }
 
@@ -174,15 +172,15 @@ void ReferenceOverlay::finish(const ReferenceState& state, Lang lang) {
         if (reason != nullptr) {
             lines << text(lang, reason);
         } else {
-            int in_area = 0;
-            for (std::size_t i = 0; i < noted_.size(); ++i) in_area += noted_area_[i] == a;
-            for (std::size_t i = 0; i < noted_.size(); ++i) {
-                if (noted_area_[i] != a) continue;
-                QString line = reference_readout_text(noted_[i], lang);
+            const auto in_area = std::count_if(noted_.begin(), noted_.end(),
+                                               [a](const ReferenceReadout& r) { return r.area == a; });
+            for (const ReferenceReadout& r : noted_) {
+                if (r.area != a) continue;
+                QString line = reference_readout_text(r, lang);
                 // Two series in one area say which is which.
                 if (in_area > 1) {
-                    line.prepend(std::strcmp(noted_[i].key, "dx") == 0 ? QStringLiteral("Δx: ")
-                                                                        : QStringLiteral("Δy: "));
+                    line.prepend(std::strcmp(r.key, "dx") == 0 ? QStringLiteral("Δx: ")
+                                                               : QStringLiteral("Δy: "));
                 }
                 lines << line;
             }

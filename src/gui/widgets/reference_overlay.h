@@ -38,6 +38,7 @@ struct ReferenceReadout {
     const char* key = "";  // the law's key: "x", "y", "distances", "dx", "dy", "signed_distance"
     std::size_t n = 0;     // values the histogram was made from
     std::optional<Agreement> agreement;
+    int area = 0;  // the plotting area it is shown in: 0 x, 1 y, 2 the pair values
 };
 
 class ReferenceOverlay {
@@ -73,7 +74,6 @@ class ReferenceOverlay {
     std::array<QCPItemText*, 3> readouts_{};
     std::array<QCPLegend*, 3> legends_{};  // x, y of their own; the third is the panel's
     std::vector<ReferenceReadout> noted_;
-    std::vector<int> noted_area_;
 };
 
 // The readout of one series: "n = 12 345 · TV 3.1 % (noise 0.9 %)" in `lang`; just the count

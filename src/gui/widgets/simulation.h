@@ -235,6 +235,9 @@ class SimulationWidget : public QWidget {
     // ---- Screens and keys ----
     void _apply_font_scale(double scale);
     QSize _minimum_page_size() const;
+    // The settings column's least width: its rows, and room for the vertical scroll bar so
+    // that nothing ever scrolls sideways.
+    int _settings_column_need() const;
     void _fix_top_bar_widths();
     // Lays the top bar's buttons out in rows no wider than `width` where each fits: the
     // settings and drawing buttons, then the clock's, each group from a new row. Returns the

@@ -173,6 +173,13 @@ int SimulationWidget::_arrange_top_bar(int width) {
     return rows;
 }
 
+int SimulationWidget::_settings_column_need() const {
+    const int panel = std::max(settings_panel->minimumWidth(),
+                               settings_panel->layout()->totalMinimumSize().width());
+    return panel + scroll_settings->verticalScrollBar()->sizeHint().width() +
+           2 * scroll_settings->frameWidth();
+}
+
 QSize SimulationWidget::_minimum_page_size() const {
     // Summed from the panes' own layouts: the splitter's hint would lag one layout request
     // behind changes of its panes.
@@ -203,11 +210,7 @@ void SimulationWidget::fit_to_screen(QSize available) {
         settings_panel->setMinimumWidth(
             roomy ? SETTINGS_W : std::min(SETTINGS_W, available.width() * SETTINGS_W / 1400));
         settings_panel->layout()->activate();
-        const int panel = std::max(settings_panel->minimumWidth(),
-                                   settings_panel->layout()->totalMinimumSize().width());
-        scroll_settings->setMinimumWidth(panel +
-                                         scroll_settings->verticalScrollBar()->sizeHint().width() +
-                                         2 * scroll_settings->frameWidth());
+        scroll_settings->setMinimumWidth(_settings_column_need());
 
         // The width the two plots share: the written sizes where it has them, else in their
         // written proportion. Where there is more, the splitter gives the two columns equal
@@ -262,9 +265,7 @@ void SimulationWidget::refit_if_needed(QSize available) {
     settings_panel->layout()->activate();
     anim_column->layout()->invalidate();
     hist_panel->layout()->invalidate();
-    const int panel = settings_panel->layout()->totalMinimumSize().width() +
-                      scroll_settings->verticalScrollBar()->sizeHint().width() +
-                      2 * scroll_settings->frameWidth();
+    const int panel = _settings_column_need();
     const QSize need = _minimum_page_size();
     if (panel > scroll_settings->minimumWidth() || need.width() > available.width() ||
         need.height() > available.height())
