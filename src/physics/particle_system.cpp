@@ -1,127 +1,17 @@
+// The step of a System: one step of dt advanced in the equal velocity-Verlet sub-steps of its
+// plan (forces, contacts, walls in each), the guard that raises the plan when a step goes
+// wrong, and the energies the guard and the tests read. Seeding is in particle_seeding.cpp.
 #include "physics/particle_system.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 #include "physics/potentials.h"
 #include "physics/thermal_walls.h"
 #include "utils/kernels.h"
 
 namespace statphys {
-
-namespace {
-
-// Uniform in [lo, hi): lo + (hi − lo)·U, which also serves an inverted interval (lo > hi).
-double uniform(std::mt19937_64& rng, double lo, double hi) {
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    return lo + (hi - lo) * unit(rng);
-}
-
-// A point uniform over the disc of radius R − radius: the square root of a uniform squared
-// distance keeps the area density even.
-std::array<double, 2> disc_candidate(const Vessel& vessel, double radius, std::mt19937_64& rng) {
-    const double cx = vessel.circle[0], cy = vessel.circle[1], R = vessel.circle[2];
-    const double angle = uniform(rng, 0.0, 2.0 * std::numbers::pi);
-    const double reach = R - radius;
-    const double dist = std::sqrt(uniform(rng, 0.0, reach * reach));
-    return {cx + dist * std::cos(angle), cy + dist * std::sin(angle)};
-}
-
-bool keeps_distance(const double* xy, Eigen::Index count, double x, double y, double min_dist) {
-    for (Eigen::Index k = 0; k < count; ++k) {
-        const double dx = xy[2 * k] - x;
-        const double dy = xy[2 * k + 1] - y;
-        if (std::sqrt(dx * dx + dy * dy) < min_dist) return false;
-    }
-    return true;
-}
-
-bool keeps_distance(const std::vector<std::array<double, 2>>& placed, double x, double y,
-                    double min_dist) {
-    for (const auto& q : placed) {
-        const double dx = q[0] - x;
-        const double dy = q[1] - y;
-        if (std::sqrt(dx * dx + dy * dy) < min_dist) return false;
-    }
-    return true;
-}
-
-// Grid coordinates from `start` to `stop`, both included; a single value is the start.
-double grid_value(double start, double stop, int count, int k) {
-    if (count == 1) return start;
-    if (k == count - 1) return stop;
-    const double step = (stop - start) / (count - 1);
-    return k * step + start;
-}
-
-// Whether a centre at (x, y) is inside the vessel and at least `radius` from its walls.
-bool clear_of_walls(const Vessel& vessel, double radius, double x, double y) {
-    if (is_rect_kind(vessel.kind)) {
-        const auto [xmin, ymin, xmax, ymax] = vessel.bounds(radius);
-        return xmin <= x && x <= xmax && ymin <= y && y <= ymax;
-    }
-    if (is_circle_kind(vessel.kind)) {
-        const double reach = vessel.circle[2] - radius;
-        return reach >= 0.0 && std::hypot(x - vessel.circle[0], y - vessel.circle[1]) <= reach;
-    }
-    const ParticleArray& poly = *vessel.poly;
-    if (!point_in_polygon(poly, x, y)) return false;
-    const Eigen::Index m = poly.rows();
-    const double radius2 = radius * radius;
-    for (Eigen::Index a = 0; a < m; ++a) {
-        const Eigen::Index b = (a + 1) % m;
-        const double ax = poly(a, 0), ay = poly(a, 1);
-        const double ex = poly(b, 0) - ax, ey = poly(b, 1) - ay;
-        const double el2 = ex * ex + ey * ey;
-        const double t =
-            el2 > 0.0 ? std::clamp(((x - ax) * ex + (y - ay) * ey) / el2, 0.0, 1.0) : 0.0;
-        const double dx = x - ax - t * ex, dy = y - ay - t * ey;
-        if (dx * dx + dy * dy < radius2) return false;
-    }
-    return true;
-}
-
-// The area that centres clear of the walls can reach; for a polygon, its area less a band of
-// one radius along its outline (a slight underestimate).
-double room_for_centres(const Vessel& vessel, double radius) {
-    if (is_rect_kind(vessel.kind)) {
-        const auto [xmin, ymin, xmax, ymax] = vessel.bounds(radius);
-        return std::max(xmax - xmin, 0.0) * std::max(ymax - ymin, 0.0);
-    }
-    if (is_circle_kind(vessel.kind)) {
-        const double reach = std::max(vessel.circle[2] - radius, 0.0);
-        return std::numbers::pi * reach * reach;
-    }
-    const ParticleArray& poly = *vessel.poly;
-    double perimeter = 0.0;
-    for (Eigen::Index a = 0; a < poly.rows(); ++a) {
-        perimeter += (poly.row((a + 1) % poly.rows()) - poly.row(a)).norm();
-    }
-    return std::max(polygon_area(poly) - perimeter * radius, 0.0);
-}
-
-// Triangular lattice points of spacing h, shifted by (ox, oy) within one cell, that are clear
-// of the walls; no more than `limit` of them.
-void lattice_points(const Vessel& vessel, double radius, double h, double ox, double oy,
-                    std::size_t limit, std::vector<std::array<double, 2>>& out) {
-    out.clear();
-    const auto [xmin, ymin, xmax, ymax] = vessel.bounds(radius);
-    const double row_height = h * std::sqrt(3.0) / 2.0;
-    int row = 0;
-    for (double y = ymin + oy; y <= ymax; y = ymin + oy + (++row) * row_height) {
-        const double shift = (row % 2 == 0) ? 0.0 : 0.5 * h;
-        int col = 0;
-        for (double x = xmin + std::fmod(ox + shift, h); x <= xmax;
-             x = xmin + std::fmod(ox + shift, h) + (++col) * h) {
-            if (clear_of_walls(vessel, radius, x, y)) out.push_back({x, y});
-            if (out.size() >= limit) return;
-        }
-    }
-}
-
-}  // namespace
 
 std::uint64_t System::entropy_seed() {
     std::random_device entropy;
@@ -132,284 +22,23 @@ int System::n() const {
     return pos.has_value() ? static_cast<int>(pos->rows()) : 0;
 }
 
-void System::seed(std::mt19937_64* rng) {
-    std::mt19937_64 own;
-    if (rng == nullptr) {
-        std::random_device entropy;
-        own.seed((static_cast<std::uint64_t>(entropy()) << 32) ^ entropy());
-        rng = &own;
+const StepPlan& System::step_plan() {
+    const StepSettings now = step_settings(params, temp, mass, radius, enable_collisions, dt);
+    if (!_planned || !(now == _plan_settings)) {
+        _plan_settings = now;
+        _plan = plan_step(now);
+        _planned = true;
+        _look_valid = false;
+        cap_hits = 0;
+        guard_raises = 0;
     }
-    const Eigen::Index count = std::max(N, 0);
-    pos = ParticleArray::Zero(count, 2);
-    vel = ParticleArray::Zero(count, 2);
-    F = ParticleArray::Zero(count, 2);
-    F_old = ParticleArray::Zero(count, 2);
-
-    // Random placement keeps only the contact distance; under Lennard-Jones a pair that close
-    // holds some 10⁶ of energy, which the first steps would turn into heat.
-    const double core = thermal_core_distance(params, temp);
-    const bool known_shape = is_rect_kind(vessel.kind) || is_circle_kind(vessel.kind) ||
-                             (is_poly_kind(vessel.kind) && vessel.poly.has_value());
-    if (core > 2.0 * radius && known_shape && count > 0) {
-        _seed_spread(*rng, core);
-    } else if (is_poly_kind(vessel.kind) && vessel.poly.has_value()) {
-        _seed_polygon_triangulation(*rng);
-    } else {
-        _seed_standard(*rng);
-    }
-
-    // Drawn after the positions, row by row; a standard normal scaled by σ_v also serves T = 0.
-    const double sigma_v = std::sqrt(temp / std::max(mass, 1e-12));
-    std::normal_distribution<double> normal(0.0, 1.0);
-    for (Eigen::Index i = 0; i < count; ++i) {
-        (*vel)(i, 0) = sigma_v * normal(*rng);
-        (*vel)(i, 1) = sigma_v * normal(*rng);
-    }
+    return _plan;
 }
 
-void System::_seed_standard(std::mt19937_64& rng) {
-    const auto [xmin, ymin, xmax, ymax] = vessel.bounds(radius);
-    const bool rect_kind = is_rect_kind(vessel.kind);
-    const bool circle_kind = is_circle_kind(vessel.kind);
-    const double min_dist = 2.0 * radius;
-    ParticleArray& p = *pos;
-    for (Eigen::Index i = 0; i < p.rows(); ++i) {
-        bool placed = false;
-        for (int attempt = 0; attempt < 1000 && !placed; ++attempt) {
-            std::array<double, 2> c{0.0, 0.0};
-            if (rect_kind) {
-                // The margin goes on twice (bounds and here): candidates keep 2·radius from
-                // every wall.
-                c[0] = uniform(rng, xmin + radius, xmax - radius);
-                c[1] = uniform(rng, ymin + radius, ymax - radius);
-            } else if (circle_kind) {
-                c = disc_candidate(vessel, radius, rng);
-            }
-            if (vessel.contains(c[0], c[1]) &&
-                (i == 0 || keeps_distance(p.data(), i, c[0], c[1], min_dist))) {
-                p(i, 0) = c[0];
-                p(i, 1) = c[1];
-                placed = true;
-            }
-        }
-        if (!placed) _place_forced(static_cast<int>(i), rng);
-    }
-}
-
-void System::_place_forced(int i, std::mt19937_64& rng) {
-    const auto [xmin, ymin, xmax, ymax] = vessel.bounds(radius);
-    const bool circle_kind = is_circle_kind(vessel.kind);
-    ParticleArray& p = *pos;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::array<double, 2> c;
-        if (circle_kind) {
-            c = disc_candidate(vessel, radius, rng);
-        } else {
-            c[0] = uniform(rng, xmin, xmax);
-            c[1] = uniform(rng, ymin, ymax);
-        }
-        // No overlap test: this is the last resort before a fixed point.
-        if (vessel.contains(c[0], c[1])) {
-            p(i, 0) = c[0];
-            p(i, 1) = c[1];
-            return;
-        }
-    }
-    if (circle_kind) {
-        p(i, 0) = vessel.circle[0];
-        p(i, 1) = vessel.circle[1];
-    } else {
-        p(i, 0) = (xmin + xmax) / 2.0;
-        p(i, 1) = (ymin + ymax) / 2.0;
-    }
-}
-
-double System::_polygon_area(const ParticleArray& poly) {
-    return polygon_area(poly);
-}
-
-void System::_seed_polygon_triangulation(std::mt19937_64& rng) {
-    const ParticleArray& poly = *vessel.poly;
-    const auto [xmin, ymin, xmax, ymax] = vessel.bounds(radius);
-    const double bbox_area = (xmax - xmin) * (ymax - ymin);
-    const double poly_area = _polygon_area(poly);
-    const double fill_ratio = std::max(poly_area / std::max(bbox_area, 1e-09), 0.001);
-    const int grid_size = static_cast<int>(std::floor(
-                              std::sqrt(3.0 * static_cast<double>(pos->rows()) / fill_ratio))) +
-                          1;
-
-    // Grid rows by ascending y, each row by ascending x; the grid keeps 2·radius from the
-    // vertex box.
-    ParticleArray grid(static_cast<Eigen::Index>(grid_size) * grid_size, 2);
-    for (int row = 0; row < grid_size; ++row) {
-        const double y = grid_value(ymin + radius, ymax - radius, grid_size, row);
-        for (int col = 0; col < grid_size; ++col) {
-            const Eigen::Index k = static_cast<Eigen::Index>(row) * grid_size + col;
-            grid(k, 0) = grid_value(xmin + radius, xmax - radius, grid_size, col);
-            grid(k, 1) = y;
-        }
-    }
-    const std::vector<bool> inside = points_in_polygon(poly, grid);
-    std::vector<std::array<double, 2>> candidates;
-    for (Eigen::Index k = 0; k < grid.rows(); ++k) {
-        if (inside[static_cast<std::size_t>(k)]) candidates.push_back({grid(k, 0), grid(k, 1)});
-    }
-    std::shuffle(candidates.begin(), candidates.end(), rng);
-
-    const std::size_t wanted = static_cast<std::size_t>(pos->rows());
-    const double min_dist = 2.0 * radius;
-    std::vector<std::array<double, 2>> placed;
-    placed.reserve(wanted);
-    for (const auto& c : candidates) {
-        if (placed.size() >= wanted) break;
-        if (placed.empty() || keeps_distance(placed, c[0], c[1], min_dist)) placed.push_back(c);
-    }
-    if (placed.size() < wanted) {
-        _fill_remaining_particles(rng, placed, static_cast<int>(placed.size()));
-        return;
-    }
-    for (std::size_t i = 0; i < wanted; ++i) {
-        (*pos)(static_cast<Eigen::Index>(i), 0) = placed[i][0];
-        (*pos)(static_cast<Eigen::Index>(i), 1) = placed[i][1];
-    }
-}
-
-void System::_fill_remaining_particles(std::mt19937_64& rng,
-                                       std::vector<std::array<double, 2>>& placed, int start_idx) {
-    const auto [xmin, ymin, xmax, ymax] = vessel.bounds(radius);
-    const double min_dist = 2.0 * radius;
-    const Eigen::Index count = std::max(N, 0);
-    for (Eigen::Index idx = start_idx; idx < count; ++idx) {
-        bool accepted = false;
-        for (int attempt = 0; attempt < 1000 && !accepted; ++attempt) {
-            const double x = uniform(rng, xmin, xmax);
-            const double y = uniform(rng, ymin, ymax);
-            if (vessel.contains(x, y) &&
-                (placed.empty() || keeps_distance(placed, x, y, min_dist))) {
-                placed.push_back({x, y});
-                accepted = true;
-            }
-        }
-        if (!accepted) {
-            // Untested: may overlap or lie outside the outline, but stays in the vertex box.
-            const double x = uniform(rng, xmin, xmax);
-            const double y = uniform(rng, ymin, ymax);
-            placed.push_back({x, y});
-        }
-    }
-    const Eigen::Index rows =
-        std::min<Eigen::Index>(count, static_cast<Eigen::Index>(placed.size()));
-    pos = ParticleArray::Zero(count, 2);
-    for (Eigen::Index i = 0; i < rows; ++i) {
-        (*pos)(i, 0) = placed[static_cast<std::size_t>(i)][0];
-        (*pos)(i, 1) = placed[static_cast<std::size_t>(i)][1];
-    }
-}
-
-void System::_seed_spread(std::mt19937_64& rng, double min_dist) {
-    const Eigen::Index count = pos->rows();
-    const auto [xmin, ymin, xmax, ymax] = vessel.bounds(radius);
-    std::vector<std::array<double, 2>> placed;
-    placed.reserve(static_cast<std::size_t>(count));
-
-    // Random sequential placement slows down sharply as the discs of diameter min_dist cover
-    // more of the room; beyond about a third it rarely completes, so the lattice comes first.
-    const double cover = static_cast<double>(count) * std::numbers::pi / 4.0 * min_dist * min_dist;
-    if (cover <= 0.35 * room_for_centres(vessel, radius)) {
-        const bool circle_kind = is_circle_kind(vessel.kind);
-        for (Eigen::Index i = 0; i < count; ++i) {
-            bool accepted = false;
-            for (int attempt = 0; attempt < 300 && !accepted; ++attempt) {
-                std::array<double, 2> c;
-                if (circle_kind) {
-                    c = disc_candidate(vessel, radius, rng);
-                } else {
-                    c[0] = uniform(rng, xmin, xmax);
-                    c[1] = uniform(rng, ymin, ymax);
-                }
-                if (clear_of_walls(vessel, radius, c[0], c[1]) &&
-                    keeps_distance(placed, c[0], c[1], min_dist)) {
-                    placed.push_back(c);
-                    accepted = true;
-                }
-            }
-            if (!accepted) break;
-        }
-        if (placed.size() == static_cast<std::size_t>(count)) {
-            for (Eigen::Index i = 0; i < count; ++i) {
-                (*pos)(i, 0) = placed[static_cast<std::size_t>(i)][0];
-                (*pos)(i, 1) = placed[static_cast<std::size_t>(i)][1];
-            }
-            return;
-        }
-    }
-
-    // A triangular lattice, as wide as still holds N sites (up to a tenth wider than
-    // min_dist, which leaves room to jitter), at a random offset.
-    const double ox_unit = uniform(rng, 0.0, 1.0), oy_unit = uniform(rng, 0.0, 1.0);
-    std::vector<std::array<double, 2>> sites;
-    // Whether spacing h holds N sites: the count stops at N.
-    const auto fill = [&](double h, std::size_t limit) {
-        lattice_points(vessel, radius, h, ox_unit * h, oy_unit * h * std::sqrt(3.0) / 2.0, limit,
-                       sites);
-        return sites.size() >= static_cast<std::size_t>(count);
-    };
-    const std::size_t wanted = static_cast<std::size_t>(count);
-    double h = 1.1 * min_dist;
-    if (!fill(h, wanted)) {
-        double lo = 2.0 * radius, hi = h;
-        // Ten halvings leave the spacing within a thousandth of the widest that fits.
-        if (fill(lo, wanted)) {
-            for (int k = 0; k < 10; ++k) {
-                const double mid = 0.5 * (lo + hi);
-                (fill(mid, wanted) ? lo : hi) = mid;
-            }
-        }
-        h = lo;
-    }
-    fill(h, std::numeric_limits<std::size_t>::max());
-    std::shuffle(sites.begin(), sites.end(), rng);
-    // Each coordinate moves by up to a, so no pair comes closer than h − 2√2·a ≥ min_dist
-    // where the lattice is wider than min_dist; a lattice squeezed below it moves by 1 %.
-    const double a = std::max(h - min_dist, 0.01 * h) / (2.0 * std::sqrt(2.0));
-    placed.clear();
-    for (const auto& site : sites) {
-        if (placed.size() == static_cast<std::size_t>(count)) break;
-        const double x = site[0] + uniform(rng, -a, a);
-        const double y = site[1] + uniform(rng, -a, a);
-        placed.push_back(clear_of_walls(vessel, radius, x, y) ? std::array<double, 2>{x, y} : site);
-    }
-    if (placed.size() < static_cast<std::size_t>(count)) {
-        // Not even a lattice of contact spacing fits: the rest as the plain placement does.
-        _fill_remaining_particles(rng, placed, static_cast<int>(placed.size()));
-        return;
-    }
-    for (Eigen::Index i = 0; i < count; ++i) {
-        (*pos)(i, 0) = placed[static_cast<std::size_t>(i)][0];
-        (*pos)(i, 1) = placed[static_cast<std::size_t>(i)][1];
-    }
-}
-
-int System::substeps() const {
-    if (!pos.has_value() || !vel.has_value() || interaction_step > 1) return 1;
-    // Only a core wider than a contact is met at speed: a narrower one hides behind the
-    // contacts (Morse at its defaults, Lennard-Jones with a small σ).
-    if (!(thermal_core_distance(params, temp) > 2.0 * radius)) return 1;
-    // The width over which the core's force grows about e-fold: σ/13 for Lennard-Jones (the
-    // s¹² term), 1/a for Morse. A part moves no particle more than half of it.
-    const double width = potential_code(params.kind) == 3 ? params.sigma / 13.0 : 1.0 / params.a;
-    double reach = 0.0;
-    const ParticleArray& v = *vel;
-    const bool have_forces = F_old.has_value() && F_old->rows() == v.rows();
-    for (Eigen::Index i = 0; i < v.rows(); ++i) {
-        double d = v.row(i).norm() * dt;
-        if (have_forces) d += 0.5 * F_old->row(i).norm() / mass * dt * dt;
-        reach = std::max(reach, d);
-    }
-    const double parts = std::ceil(reach / (0.5 * width));
-    // Also false for NaN; eight parts bound the cost of one step.
-    if (!(parts > 1.0)) return 1;
-    return static_cast<int>(std::min(parts, 8.0));
+int System::substeps() {
+    // Held forces are not evaluated again, so a step that only holds them is never cut.
+    if (interaction_step > 1) return 1;
+    return step_plan().substeps;
 }
 
 void System::integrate() {
@@ -419,16 +48,84 @@ void System::integrate() {
     if (!vel.has_value() || vel->rows() != rows) vel = ParticleArray::Zero(rows, 2);
     if (!F_old.has_value() || F_old->rows() != rows) F_old = ParticleArray::Zero(rows, 2);
     const bool do_interact = step % std::max(1, interaction_step) == 0;
-    // A steep core met in one long step gains energy (the force jumps from small to large
-    // between two evaluations); shorter parts follow it. Held forces are not re-evaluated, so
-    // only interaction steps with fresh forces on every step are cut.
     const int parts = do_interact ? substeps() : 1;
+    const double cap = _plan.force_cap;
     const double h = parts == 1 ? dt : dt / parts;
-    for (int k = 0; k < parts; ++k) _advance(h, do_interact);
-    if (friction_gamma > 0.0) *vel *= std::exp(-friction_gamma * dt);
+    // Velocities changed since the last step (new ones drawn, rescaled): the last look at the
+    // energy no longer holds.
+    if (_look_valid && kinetic_energy() != _kinetic_after) _look_valid = false;
+    bool capped = false;
+    for (int k = 0; k < parts; ++k) capped = _advance(h, do_interact, cap) || capped;
+    if (friction_gamma > 0.0) {
+        _booked(ledger.friction, [&] { *vel *= std::exp(-friction_gamma * dt); });
+    }
+    _guard_step(capped);
 }
 
-void System::_advance(double h, bool do_interact) {
+template <class Pass>
+void System::_booked(double& entry, Pass&& pass) {
+    if (_plan_settings.kind == 0) {
+        pass();
+        return;
+    }
+    const double before = kinetic_energy();
+    _moved_from = *pos;
+    pass();
+    // Moving a particle by δ against the force F on it changes the pair energy by −F·δ.
+    double work = 0.0;
+    if (F_old.has_value() && F_old->rows() == pos->rows()) {
+        work = (F_old->array() * (pos->array() - _moved_from.array())).sum();
+    }
+    const double exchanged = kinetic_energy() - before - work;
+    entry += exchanged;
+    _exchanged += exchanged;
+}
+
+void System::_guard_step(bool capped) {
+    const auto raise = [this] {
+        if (_plan.substeps < MAX_SUBSTEPS) {
+            _plan.substeps = std::min(2 * _plan.substeps, MAX_SUBSTEPS);
+            guard_raises += 1;
+        }
+    };
+    if (capped) {
+        cap_hits += 1;
+        raise();
+        _look_valid = false;
+    }
+    if (_plan_settings.kind != 0 && ++_since_look >= GUARD_LOOK_STEPS) {
+        _since_look = 0;
+        const double energy = kinetic_energy() + pair_energy();
+        if (_look_valid) {
+            const double allowed =
+                GUARD_ENERGY_SHARE * std::max(1, n()) * std::max(_plan.well, _plan_settings.temp);
+            if (!(std::abs(energy - _energy_ref - _exchanged) <= allowed)) raise();
+        }
+        _energy_ref = energy;
+        _exchanged = 0.0;
+        _look_valid = std::isfinite(energy);
+    }
+    _kinetic_after = kinetic_energy();
+    // Only a plan that rests on the energies of meetings (forces or contacts) can be outrun.
+    if (_plan_settings.kind == 0 && !_plan_settings.contacts) return;
+    const ParticleArray& v = *vel;
+    double fastest = 0.0;
+    for (Eigen::Index i = 0; i < v.rows(); ++i) fastest = std::max(fastest, v.row(i).squaredNorm());
+    const double energy = 0.5 * mass * fastest;
+    // Also true for NaN, which no plan can follow; the largest plan is then held.
+    if (!(energy <= _plan.collision_energy)) {
+        StepPlan raised = plan_step(_plan_settings, std::isfinite(energy) ? 1.5 * energy : 0.0);
+        if (!std::isfinite(energy)) raised.substeps = MAX_SUBSTEPS;
+        raised.collision_energy = std::isfinite(energy) ? raised.collision_energy
+                                                        : std::numeric_limits<double>::infinity();
+        if (raised.substeps > _plan.substeps) guard_raises += 1;
+        raised.substeps = std::max(raised.substeps, _plan.substeps);
+        raised.force_cap = std::max(raised.force_cap, _plan.force_cap);
+        _plan = raised;
+    }
+}
+
+bool System::_advance(double h, bool do_interact, double force_cap) {
     ParticleArray& p = *pos;
     ParticleArray& v = *vel;
     ParticleArray& f_old = *F_old;
@@ -438,6 +135,7 @@ void System::_advance(double h, bool do_interact) {
 
     p.array() += v.array() * h + 0.5 * (f_old.array() / mass) * h2;
 
+    bool capped = false;
     if (do_interact) {
         ParticleArray f_new = compute_forces();
         // One common factor for every row keeps the directions and ratios of the forces. The
@@ -448,16 +146,20 @@ void System::_advance(double h, bool do_interact) {
                 std::max(largest_squared, f_new(i, 0) * f_new(i, 0) + f_new(i, 1) * f_new(i, 1));
         }
         const double largest = std::sqrt(largest_squared);
-        if (largest > 500.0) f_new *= 500.0 / largest;
+        if (largest > force_cap) {
+            f_new *= force_cap / largest;
+            capped = true;
+        }
         v.array() += 0.5 * (f_old.array() + f_new.array()) / mass * h;
         // The buffer moves: F_old becomes a separate array without a copy or allocation.
         f_old = std::move(f_new);
-        if (enable_collisions) handle_particle_collisions(p, v, radius, mass);
+        if (enable_collisions) {
+            _booked(ledger.contacts, [&] { handle_particle_collisions(p, v, radius, mass); });
+        }
     } else {
         // The held forces stand in for the new ones.
         v.array() += 0.5 * (f_old.array() + f_old.array()) / mass * h;
     }
-
     auto walls = [this, polygon_wall](ParticleArray& p, ParticleArray& v) {
         if (is_rect_kind(vessel.kind)) {
             const auto& r = vessel.rect;
@@ -469,11 +171,14 @@ void System::_advance(double h, bool do_interact) {
             reflect_polygonal_kernel(p, v, radius, *vessel.poly, &pos_before_step);
         }
     };
-    if (thermal_walls) {
-        thermal_wall_pass(p, v, temp, mass, thermal_rng, walls);
-    } else {
-        walls(p, v);
-    }
+    _booked(ledger.walls, [&] {
+        if (thermal_walls) {
+            thermal_wall_pass(p, v, temp, mass, thermal_rng, walls);
+        } else {
+            walls(p, v);
+        }
+    });
+    return capped;
 }
 
 ParticleArray System::compute_forces() const {
@@ -481,6 +186,17 @@ ParticleArray System::compute_forces() const {
     return compute_forces_kernel(*pos, potential_code(params.kind), params.k, params.epsilon,
                                  params.sigma, params.De, params.a, params.r0, params.rcut_lr,
                                  mass);
+}
+
+double System::pair_energy() const {
+    if (!pos.has_value()) return 0.0;
+    return pair_energy_kernel(*pos, potential_code(params.kind), params.k, params.epsilon,
+                              params.sigma, params.De, params.a, params.r0, params.rcut_lr);
+}
+
+double System::kinetic_energy() const {
+    if (!vel.has_value()) return 0.0;
+    return 0.5 * mass * vel->squaredNorm();
 }
 
 std::vector<double> System::pairwise_distances_fast(int max_pairs, std::mt19937_64* rng) const {

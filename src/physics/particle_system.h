@@ -1,6 +1,6 @@
 // The particles of one simulation: their settings, interaction, vessel and arrays. `seed`
-// places them and draws thermal velocities; `integrate` advances them by one velocity-Verlet
-// step with pair forces, then contacts and walls.
+// places them and draws thermal velocities; `integrate` advances them by one step of dt in
+// equal velocity-Verlet sub-steps (physics/step_plan.h), each with pair forces, contacts and walls.
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include "config/constants.h"
 #include "physics/particle_array.h"
 #include "physics/potentials.h"
+#include "physics/step_plan.h"
 #include "physics/vessels.h"
 
 namespace statphys {
@@ -52,12 +53,36 @@ struct System {
     // a fresh one seeded from system entropy.
     void seed(std::mt19937_64* rng = nullptr);
     void integrate();
-    // Parts the next step is cut into. An interaction with a steep repulsive core (Lennard-Jones,
-    // Morse) is integrated in parts short enough that no particle moves more than a small
-    // fraction of the core's width per part; otherwise 1.
-    int substeps() const;
+    // How the next step is advanced (sub-steps, force cap): planned from the settings when they
+    // change, and held while they stay; the guard may raise it since.
+    const StepPlan& step_plan();
+    // Equal velocity-Verlet parts the next step is cut into: 1 (the written step) unless the
+    // interaction's scales or the contacts at the settings' energies need more.
+    int substeps();
     // Total pair force on each particle; 0×2 while there are no positions.
     ParticleArray compute_forces() const;
+    // The energy the pair forces conserve, summed over the pairs; 0 without positions.
+    double pair_energy() const;
+    // Σ m|v|²/2; 0 without velocities.
+    double kinetic_energy() const;
+
+    // What the guard saw since the settings last changed: steps on which the force cap acted,
+    // and raises of the sub-step count (after the cap acted, or a particle carried more energy
+    // than the plan was made for). A raise is never taken back until the settings change.
+    std::int64_t cap_hits = 0;
+    std::int64_t guard_raises = 0;
+
+    // Energy the walls (damped or thermal), the contacts and the friction gave the particles
+    // since they were seeded, booked while pair forces act: their change of the kinetic
+    // energy, and of the pair energy through the positions they moved (to first order in the
+    // forces). With no cap acting, kinetic + pair energy − total() stays at its start.
+    struct EnergyLedger {
+        double walls = 0.0;
+        double contacts = 0.0;
+        double friction = 0.0;
+        double total() const { return walls + contacts + friction; }
+    };
+    EnergyLedger ledger;
     // Pair distances, all of them (in pair order) when N(N−1)/2 ≤ max_pairs, else sampled.
     // A null generator means the system's own entropy-seeded one.
     std::vector<double> pairwise_distances_fast(int max_pairs = 10000,
@@ -73,8 +98,30 @@ struct System {
     // Placement for an interaction whose core is wider than a contact: pairs at least
     // `min_dist` apart, at random where that fits easily, else on a jittered lattice.
     void _seed_spread(std::mt19937_64& rng, double min_dist);
-    // One velocity-Verlet part of length h, with contacts and walls.
-    void _advance(double h, bool do_interact);
+    // One velocity-Verlet part of length h, with contacts and walls; true when the force cap
+    // acted.
+    bool _advance(double h, bool do_interact, double force_cap);
+    // After a step: raises the plan when the cap acted, a particle carries more energy than
+    // the plan was made for, or the energy jumped.
+    void _guard_step(bool capped);
+    // Runs `pass` (contacts, walls, friction) on the particles and books the energy it
+    // exchanged in `entry` of the ledger, while pair forces act.
+    template <class Pass>
+    void _booked(double& entry, Pass&& pass);
+
+    StepSettings _plan_settings;
+    StepPlan _plan;
+    bool _planned = false;
+    // The guard's look at the energy: every few steps E = kinetic + pair energy must equal the
+    // last look's plus what the contacts, walls and friction exchanged since (their change of
+    // the kinetic energy, and of the pair energy through the positions they moved, to first
+    // order in the forces).
+    double _energy_ref = 0.0;
+    double _exchanged = 0.0;
+    double _kinetic_after = 0.0;
+    int _since_look = 0;
+    bool _look_valid = false;
+    ParticleArray _moved_from;
 };
 
 }  // namespace statphys

@@ -1,6 +1,6 @@
-// The numeric routines over particle arrays: pair forces, contacts, the three walls and pair
-// distances. They take plain numbers and arrays, visit particles and pairs in ascending index
-// order, and change arrays in place or return a new one.
+// The numeric routines over particle arrays: pair forces and energies, contacts, the three walls
+// and pair distances. They take plain numbers and arrays, visit particles and pairs in ascending
+// index order, and change arrays in place or return a new one.
 #pragma once
 
 #include <random>
@@ -13,6 +13,19 @@ namespace statphys {
 ParticleArray compute_forces_kernel(const ParticleArray& pos, int params_kind, double k,
                                     double epsilon, double sigma, double De, double a, double r0,
                                     double rcut_lr, double mass);
+
+// One pair at distance r: the energy the forces conserve (zero far apart, continuous at the
+// cutoff, a linear spring's below the shortest distance) and the force magnitude (> 0 pushes
+// apart), as compute_forces_kernel uses it. Zeros for a kind without interaction.
+struct PairValue {
+    double energy = 0.0;
+    double force = 0.0;
+};
+PairValue pair_value(int params_kind, double k, double epsilon, double sigma, double De, double a,
+                     double r0, double rcut_lr, double r);
+// The sum of pair_value's energy over every pair of `pos`.
+double pair_energy_kernel(const ParticleArray& pos, int params_kind, double k, double epsilon,
+                          double sigma, double De, double a, double r0, double rcut_lr);
 
 // Inelastic contacts (restitution 0.9) between overlapping particles. All particles share
 // one mass, which cancels from the velocity change; it is accepted for the call's shape.

@@ -98,27 +98,10 @@ ParticleArray compute_forces_kernel(const ParticleArray& pos, int params_kind, d
                                     double rcut_lr, double /*mass*/) {
     const Eigen::Index n = pos.rows();
     ParticleArray F = ParticleArray::Zero(n, 2);
-    double rcut = 0.0;
-    switch (params_kind) {
-        case 1:
-        case 2:
-            rcut = rcut_lr;
-            break;
-        case 3:
-            rcut = 3.0 * sigma;
-            break;
-        case 4:
-            rcut = r0 + 5.0 / a;
-            break;
-        default:
-            // No interaction: every pair's magnitude is 0, so the zeros are the answer.
-            return F;
-    }
+    ForceParams p;
+    // No interaction: every pair's magnitude is 0, so the zeros are the answer.
+    if (!make_force_params(params_kind, k, epsilon, sigma, De, a, r0, rcut_lr, p)) return F;
     if (n < 2) return F;
-    ForceParams p{k, epsilon, sigma, De, a, r0, 0.0, 0.0};
-    // A non-positive cutoff (σ ≤ 0 under Lennard-Jones) means no cutoff at all.
-    p.rcut2 = rcut > 0.0 ? rcut * rcut : 1e20;
-    p.rmin = std::max(0.1 * sigma, 0.001);
     switch (params_kind) {
         case 1:
             accumulate_pair_forces<1>(pos, F, p);

@@ -6,6 +6,7 @@
 // here is a change there.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +18,32 @@ struct ForceParams {
     double k, epsilon, sigma, De, a, r0;
     double rcut2, rmin;
 };
+
+// The parameters of kind `kind` (1–4): its cutoff (rcut_lr for the inverse squares, 3σ for
+// Lennard-Jones, r0 + 5/a for Morse; a non-positive one means none) and the shortest distance
+// max(0.1σ, 0.001). False for a kind without interaction.
+inline bool make_force_params(int kind, double k, double epsilon, double sigma, double De, double a,
+                              double r0, double rcut_lr, ForceParams& p) {
+    double rcut = 0.0;
+    switch (kind) {
+        case 1:
+        case 2:
+            rcut = rcut_lr;
+            break;
+        case 3:
+            rcut = 3.0 * sigma;
+            break;
+        case 4:
+            rcut = r0 + 5.0 / a;
+            break;
+        default:
+            return false;
+    }
+    p = ForceParams{k, epsilon, sigma, De, a, r0, 0.0, 0.0};
+    p.rcut2 = rcut > 0.0 ? rcut * rcut : 1e20;
+    p.rmin = std::max(0.1 * sigma, 0.001);
+    return true;
+}
 
 // e^x for the Morse force, written out so that the packed version can repeat it operation for
 // operation: x = n·ln 2 + t with |t| ≤ ln 2 / 2 (ln 2 in two parts, so that n·ln 2 is exact
@@ -90,6 +117,25 @@ inline double magnitude(double r, double inv, const ForceParams& p) {
     } else {
         const double e = exp_morse(-p.a * (r - p.r0));
         return -2.0 * p.De * p.a * e * (1.0 - e);
+    }
+}
+
+// The pair energy whose derivative is `magnitude` (f = −dU/dr), zero far apart:
+//   k/r, −k/r, 4ε(s¹² − s⁶), De((1 − e)² − 1).
+template <int Kind>
+inline double potential(double r, double inv, const ForceParams& p) {
+    if constexpr (Kind == 1) {
+        return p.k * inv;
+    } else if constexpr (Kind == 2) {
+        return -p.k * inv;
+    } else if constexpr (Kind == 3) {
+        const double s = p.sigma * inv;
+        const double s2 = s * s;
+        const double s6 = s2 * s2 * s2;
+        return 4.0 * p.epsilon * (s6 * s6 - s6);
+    } else {
+        const double e = exp_morse(-p.a * (r - p.r0));
+        return p.De * ((1.0 - e) * (1.0 - e) - 1.0);
     }
 }
 

@@ -179,7 +179,7 @@ TEST(Seeding, PolygonThinnerThanTheGridIsFilledByRandomDraws) {
     for (int i = 0; i < 10; ++i) EXPECT_TRUE(s.vessel.contains((*s.pos)(i, 0), (*s.pos)(i, 1)));
     EXPECT_GE(min_pair_distance(*s.pos), 6.0);
 
-    // A hundred do not fit in a row 194 long: the rest are placed untested, in the box.
+    // A hundred do not fit 6 apart in a row 194 long: the rest overlap, but inside the strip.
     s.N = 100;
     s.seed(&rng);
     ASSERT_EQ(s.n(), 100);
@@ -192,8 +192,7 @@ TEST(Seeding, PolygonThinnerThanTheGridIsFilledByRandomDraws) {
         EXPECT_GE(y, 7.5);
         EXPECT_LE(y, 13.0);
     }
-    EXPECT_GT(inside, 10);
-    EXPECT_LT(inside, 100);
+    EXPECT_EQ(inside, 100);
 }
 
 TEST(Seeding, HundredParticlesInAPolygonWithAlmostNoRoom) {
@@ -311,21 +310,36 @@ TEST(Integrate, NewForcesAreTakenAtTheDriftedPositions) {
 }
 
 TEST(Integrate, ForceCapScalesEveryRowByOneFactor) {
-    // Three particles close under Lennard-Jones: the largest force is far above 500.
+    // Three particles deep in each other's Lennard-Jones core: the largest force is far above
+    // the cap the settings plan for.
     System s;
     s.params.kind = "Lennard-Jones";
     s.enable_collisions = false;
-    s.pos = rows({{0.0, 0.0}, {10.0, 0.0}, {0.0, 14.0}});
+    s.pos = rows({{0.0, 0.0}, {5.0, 0.0}, {0.0, 7.0}});
     s.vel = ParticleArray::Zero(3, 2);
+    s.F_old = ParticleArray::Zero(3, 2);
+    const double cap = s.step_plan().force_cap;
+    ASSERT_GE(cap, 500.0);
+    const int parts = s.substeps();
+    // The first part's forces, at the drifted positions (no velocity, no held force: the
+    // positions have not moved).
     const ParticleArray raw = s.compute_forces();
     const double largest = raw.rowwise().norm().maxCoeff();
-    ASSERT_GT(largest, 1000.0);
-    s.integrate();
-    const ParticleArray& capped = *s.F_old;
-    EXPECT_NEAR(capped.rowwise().norm().maxCoeff(), 500.0, 1e-9);
+    ASSERT_GT(largest, 10.0 * cap);
+    System first = s;
+    first.dt = s.dt / parts;  // one part alone, with the same plan
+    first._advance(first.dt, true, cap);
+    const ParticleArray& capped = *first.F_old;
+    EXPECT_NEAR(capped.rowwise().norm().maxCoeff(), cap, 1e-9 * cap);
     for (int i = 0; i < 3; ++i) {
-        for (int c = 0; c < 2; ++c) EXPECT_NEAR(capped(i, c), raw(i, c) * 500.0 / largest, 1e-9);
+        for (int c = 0; c < 2; ++c)
+            EXPECT_NEAR(capped(i, c), raw(i, c) * cap / largest, 1e-9 * cap);
     }
+    // The whole step counts the cap and raises the plan.
+    s.integrate();
+    EXPECT_EQ(s.cap_hits, 1);
+    EXPECT_GE(s.guard_raises, 1);
+    EXPECT_GE(s.substeps(), std::min(2 * parts, MAX_SUBSTEPS));
     // Below the cap nothing changes.
     System weak;
     weak.params.kind = "Repulsion";
@@ -333,6 +347,7 @@ TEST(Integrate, ForceCapScalesEveryRowByOneFactor) {
     weak.vel = ParticleArray::Zero(2, 2);
     weak.integrate();
     EXPECT_DOUBLE_EQ((*weak.F_old)(1, 0), 1.0);
+    EXPECT_EQ(weak.cap_hits, 0);
 }
 
 TEST(Integrate, InteractionStepsCountFromConstruction) {
@@ -376,7 +391,7 @@ TEST(Integrate, ContactsOnlyOnInteractionStepsAndOnlyWhenEnabled) {
 
 // One step written out with the public routines, one after the other: drift, forces at the
 // drifted positions, the capped kick, contacts, the rectangle's walls.
-void part_by_hand(System& s, double dt) {
+void part_by_hand(System& s, double dt, double cap) {
     ParticleArray& p = *s.pos;
     ParticleArray& v = *s.vel;
     const double dt2 = dt * dt;
@@ -384,7 +399,7 @@ void part_by_hand(System& s, double dt) {
     ParticleArray f = s.compute_forces();
     double largest = 0.0;
     for (Eigen::Index i = 0; i < f.rows(); ++i) largest = std::max(largest, f.row(i).norm());
-    if (largest > 500.0) f *= 500.0 / largest;
+    if (largest > cap) f *= cap / largest;
     v.array() += 0.5 * (s.F_old->array() + f.array()) / s.mass * dt;
     *s.F_old = f;
     handle_particle_collisions(p, v, s.radius, s.mass);
@@ -392,10 +407,9 @@ void part_by_hand(System& s, double dt) {
     reflect_rectangular_kernel(p, v, s.radius, r[0], r[1], r[2], r[3]);
 }
 
-// A core interaction cuts the step into s.substeps() equal parts, each such a step.
-void step_by_hand(System& s) {
-    const int parts = s.substeps();
-    for (int k = 0; k < parts; ++k) part_by_hand(s, parts == 1 ? s.dt : s.dt / parts);
+// A step cut into `parts` equal parts under the force cap `cap`, each such a step.
+void step_by_hand(System& s, int parts, double cap) {
+    for (int k = 0; k < parts; ++k) part_by_hand(s, parts == 1 ? s.dt : s.dt / parts, cap);
 }
 
 // The step works the contacts out together with the forces; it must give what the routines
@@ -418,9 +432,15 @@ TEST(Integrate, StepEqualsTheRoutinesOneAfterTheOther) {
             }
             s.F_old = ParticleArray::Zero(n, 2);
             System by_hand = s;
-            for (int step = 0; step < 20; ++step) {
+            // The crowd of a thousand meets the cap at once, and the guard doubles its parts on
+            // every step: a few steps show the agreement there.
+            const int steps = n > 100 ? 3 : 20;
+            for (int step = 0; step < steps; ++step) {
+                // The plan as the step finds it (the guard may raise it after a step).
+                const int parts = s.substeps();
+                const double cap = s.step_plan().force_cap;
                 s.integrate();
-                step_by_hand(by_hand);
+                step_by_hand(by_hand, parts, cap);
                 ASSERT_EQ(*s.pos, *by_hand.pos) << kind << " n = " << n << " step " << step;
                 ASSERT_EQ(*s.vel, *by_hand.vel) << kind << " n = " << n << " step " << step;
                 ASSERT_EQ(*s.F_old, *by_hand.F_old) << kind << " n = " << n << " step " << step;
@@ -469,3 +489,52 @@ TEST(Integrate, FrictionDampsVelocities) {
 }
 
 }  // namespace
+
+namespace statphys {
+namespace {
+
+// A hundred particles seeded into outlines with little room — as when N is raised after a small
+// outline was drawn — start inside, however crowded, on every placement path (the plain one,
+// and the spread one of a wide Lennard-Jones core).
+TEST(Seeding, CrowdedOutlinesHoldEveryParticle) {
+    struct Case {
+        const char* name;
+        ParticleArray outline;
+    };
+    const std::vector<Case> cases = {
+        {"small square", test::rows({{0.0, 0.0}, {24.0, 0.0}, {24.0, 24.0}, {0.0, 24.0}})},
+        {"small four-vertex", test::rows({{-10.0, -5.0}, {12.0, -8.0}, {15.0, 9.0}, {-6.0, 11.0}})},
+        {"concave U", test::rows({{-40.0, -40.0},
+                                  {40.0, -40.0},
+                                  {40.0, 40.0},
+                                  {25.0, 40.0},
+                                  {25.0, -25.0},
+                                  {-25.0, -25.0},
+                                  {-25.0, 40.0},
+                                  {-40.0, 40.0}})},
+        {"self-touching bow-tie",
+         test::rows({{-30.0, -20.0}, {30.0, 20.0}, {30.0, -20.0}, {-30.0, 20.0}})},
+    };
+    for (const Case& c : cases) {
+        for (const char* kind : {"None", "Lennard-Jones"}) {
+            for (std::uint64_t seed : {1, 2, 3}) {
+                System s;
+                s.vessel.kind = "poly";
+                s.vessel.poly = c.outline;
+                s.params.kind = kind;
+                s.N = 100;
+                std::mt19937_64 rng(seed);
+                s.seed(&rng);
+                ASSERT_EQ(s.n(), 100);
+                int outside = 0;
+                for (Eigen::Index i = 0; i < s.n(); ++i) {
+                    outside += s.vessel.contains((*s.pos)(i, 0), (*s.pos)(i, 1)) ? 0 : 1;
+                }
+                EXPECT_EQ(outside, 0) << c.name << " " << kind << " seed " << seed;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace statphys

@@ -76,6 +76,15 @@ std::string corner_name(const testing::TestParamInfo<Corner>& info) {
 
 class Stability : public testing::TestWithParam<Corner> {};
 
+// The corners of the ranges cut a step into up to MAX_SUBSTEPS parts, which makes twenty
+// thousand steps a minute's work in the sanitizers' build; there a tenth of the run looks for
+// memory and arithmetic faults, and the long run is the optimised build's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int STEPS = 2000;
+#else
+constexpr int STEPS = 20000;
+#endif
+
 TEST_P(Stability, TwentyThousandStepsStayFiniteAndContained) {
     const Corner& c = GetParam();
     System s;
@@ -97,7 +106,7 @@ TEST_P(Stability, TwentyThousandStepsStayFiniteAndContained) {
     const bool circle = is_circle_kind(s.vessel.kind);
     const auto [xmin, ymin, xmax, ymax] = s.vessel.rect;
     const auto [cx, cy, R] = s.vessel.circle;
-    for (int step = 1; step <= 20000; ++step) {
+    for (int step = 1; step <= STEPS; ++step) {
         s.integrate();
         if (!s.pos->allFinite() || !s.vel->allFinite()) {
             FAIL() << "non-finite state after step " << step;
@@ -118,7 +127,7 @@ TEST_P(Stability, TwentyThousandStepsStayFiniteAndContained) {
             }
         }
     }
-    EXPECT_EQ(s.step, 20000);
+    EXPECT_EQ(s.step, STEPS);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corners, Stability, testing::ValuesIn(corners()), corner_name);

@@ -1,0 +1,61 @@
+// How one step of dt is advanced: the number of equal velocity-Verlet sub-steps and the force
+// cap, worked out from the interaction's own length and energy scales and the energies the
+// settings can produce. The plan depends on the settings alone, never on the state, so the
+// scheme stays symplectic and time-reversible for as long as the settings hold.
+#pragma once
+
+#include "physics/potentials.h"
+
+namespace statphys {
+
+// The most sub-steps a step is cut into: what keeps the dearest setting (the stiffest well,
+// the lightest and hottest particles) at a few milliseconds a step for a hundred particles.
+inline constexpr int MAX_SUBSTEPS = 64;
+// The force cap of the written step, kept as the least cap.
+inline constexpr double WRITTEN_FORCE_CAP = 500.0;
+
+// The guard looks at the energy every so many steps, and raises the plan when it changed by
+// more than this share of N·max(well depth, T) beyond what the contacts, walls and friction
+// exchanged: far above what a step that follows its meetings leaves, far below a step that
+// runs away.
+inline constexpr int GUARD_LOOK_STEPS = 16;
+inline constexpr double GUARD_ENERGY_SHARE = 0.002;
+
+struct StepPlan {
+    int substeps = 1;
+    // The relative energy of a meeting the plan is made for: a few times T, and the depth of
+    // the well the pair falls into on the way in, twice.
+    double collision_energy = 0.0;
+    // The closest two particles come at that energy (or the contact distance, with contacts).
+    double closest = 0.0;
+    // The depth of the pair energy's well over the distances a pair can reach (0 without one).
+    double well = 0.0;
+    // A pair force larger than any the planned meetings produce, with room for several
+    // neighbours pushing at once; only a step gone wrong reaches it.
+    double force_cap = WRITTEN_FORCE_CAP;
+};
+
+// The settings the plan is made from: a plan stays while these stay.
+struct StepSettings {
+    int kind = 0;  // potential code 0–4
+    double k = 0.0, epsilon = 0.0, sigma = 0.0, De = 0.0, a = 0.0, r0 = 0.0, rcut_lr = 0.0;
+    double temp = 0.0, mass = 1.0, radius = 0.0, dt = 0.0;
+    bool contacts = false;
+
+    bool operator==(const StepSettings&) const = default;
+};
+
+StepSettings step_settings(const PotentialParams& params, double temp, double mass, double radius,
+                           bool contacts, double dt);
+
+// The plan for `s`, made for meetings of at least `energy_floor` (the guard's raised floor;
+// 0 at first).
+//   - Each sub-step h keeps h·ω ≤ 1/2, where ω² = max|f′(r)|/μ over the distances a pair can
+//     reach at the planned energy (μ = m/2): Verlet then follows the stiffest part of a
+//     meeting, and the energy it gives back afterwards is what it took.
+//   - With contacts, a pair at the planned energy moves at most 0.75 of a radius into another
+//     per sub-step, so overlaps stay shallow.
+// An interaction without force and no contacts gives one sub-step: the written step.
+StepPlan plan_step(const StepSettings& s, double energy_floor = 0.0);
+
+}  // namespace statphys
