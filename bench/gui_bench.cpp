@@ -222,17 +222,17 @@ BENCHMARK(BM_GuiFastTick)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2}})
     ->ArgNames({"pot", "vessel"})
     ->Unit(benchmark::kMillisecond);
-// Fills the speed store to its cap and the temperature record to its length from a running
+// Fills the speed window and the temperature record (past its first thinning) from a running
 // system, as some minutes of refreshes would.
 void fill_energy_store(SimulationWidget& page) {
-    while (page.energy_store.speeds().size() < page.energy_store.speeds().cap()) {
+    while (page.experiment.snapshots() < page.experiment.max_history() + 100) {
         for (int i = 0; i < 60; ++i) page.system->integrate();
         page._sample_energy();
     }
 }
 
-// The live readout that every refresh now makes: T_kin and the speeds of N = 100 into their
-// stores (the speed store at its cap), and the label's text.
+// The live readout that every refresh now makes: T_kin and the speeds of N = 100 into the
+// experiment (the speed window full, the record thinned), and the label's text.
 void BM_GuiTemperatureReadout(benchmark::State& state) {
     auto page = make_page(100);
     fill_energy_store(*page);
@@ -242,7 +242,7 @@ BENCHMARK(BM_GuiTemperatureReadout)->Unit(benchmark::kMicrosecond);
 
 // One refresh at the caps (mode 0) with the paint of the canvas that shows: the three
 // histograms (range 0), or the speed and temperature view in their place (range 1), with the
-// cooling fit made on five minutes of points.
+// cooling fit made on the whole record of an experiment several minutes long.
 void BM_GuiRefreshEnergyView(benchmark::State& state) {
     auto page = make_page(100);
     fill_to_caps(*page);

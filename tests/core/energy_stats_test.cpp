@@ -1,5 +1,4 @@
-// The kinetic temperature, Maxwell's law of speeds in the plane, Haff's cooling fit and the
-// store of speeds and temperatures over simulated time.
+// The kinetic temperature, Maxwell's law of speeds in the plane and Haff's cooling fit.
 #include "stats/energy_stats.h"
 
 #include <gtest/gtest.h>
@@ -166,58 +165,5 @@ INSTANTIATE_TEST_SUITE_P(
                                 ramp(20, 5.0, -0.1)},
                       LevelCase{"frozen", ramp(20, 0.0, 6.0), std::vector<double>(20, 0.0)}),
     statphys::test::NamedByWhat{});
-
-// ---------------------------------------------------------------- the store
-
-TEST(EnergyStore, TimeFollowsTheStepsAcrossSystems) {
-    EnergyStore store(1000, 300);
-    const ParticleArray v = rows({{1.0, 0.0}, {0.0, 2.0}});
-    store.sample(v, 1.0, 60, 0.1);
-    store.sample(v, 1.0, 120, 0.1);
-    store.new_system();
-    store.sample(v, 1.0, 30, 0.1);  // 30 steps of the new system
-    ASSERT_EQ(store.times().size(), 3u);
-    EXPECT_NEAR(store.times()[0], 6.0, 1e-12);
-    EXPECT_NEAR(store.times()[1], 12.0, 1e-12);
-    EXPECT_NEAR(store.times()[2], 15.0, 1e-12);
-    EXPECT_DOUBLE_EQ(store.temperatures()[0], 1.25);
-    EXPECT_EQ(store.speeds().size(), 6u);
-    EXPECT_DOUBLE_EQ(store.speeds().values()[1], 2.0);
-}
-
-TEST(EnergyStore, PausedSamplesReplaceTheLastPointWithinASegment) {
-    EnergyStore store(1000, 300);
-    store.sample(rows({{1.0, 0.0}}), 1.0, 10, 0.1);
-    store.sample(rows({{2.0, 0.0}}), 1.0, 10, 0.1);
-    ASSERT_EQ(store.times().size(), 1u);
-    EXPECT_DOUBLE_EQ(store.temperatures()[0], 2.0);
-    EXPECT_EQ(store.speeds().size(), 2u) << "speeds accumulate like the other histograms";
-    // A new temperature set while paused: the old point closes the old segment.
-    store.mark_segment();
-    store.sample(rows({{3.0, 0.0}}), 1.0, 10, 0.1);
-    ASSERT_EQ(store.times().size(), 2u);
-    ASSERT_EQ(store.segment_temperatures().size(), 1u);
-    EXPECT_DOUBLE_EQ(store.segment_temperatures()[0], 4.5);
-}
-
-TEST(EnergyStore, SegmentSurvivesTheCapAndClearingEmptiesAll) {
-    EnergyStore store(50, 5);
-    const ParticleArray v = rows({{1.0, 1.0}});
-    for (int k = 1; k <= 4; ++k) store.sample(v, 1.0, k, 1.0);
-    store.mark_segment();
-    for (int k = 5; k <= 7; ++k) store.sample(v, 1.0, k, 1.0);
-    ASSERT_EQ(store.times().size(), 5u);
-    EXPECT_DOUBLE_EQ(store.times().front(), 3.0);
-    ASSERT_EQ(store.segment_times().size(), 3u);
-    EXPECT_DOUBLE_EQ(store.segment_times().front(), 5.0);
-    for (int k = 8; k <= 12; ++k) store.sample(v, 1.0, k, 1.0);
-    EXPECT_EQ(store.segment_times().size(), 5u) << "all kept points are past the mark";
-    store.clear();
-    EXPECT_TRUE(store.times().empty());
-    EXPECT_TRUE(store.segment_times().empty());
-    EXPECT_TRUE(store.speeds().empty());
-    store.sample(v, 1.0, 13, 1.0);
-    EXPECT_DOUBLE_EQ(store.times()[0], 1.0) << "time counts again from the clearing";
-}
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <qcustomplot.h>
 
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
+#include "gui/number_text.h"
 #include "gui/widgets/plot_style.h"
 #include "gui/widgets/sim_scene.h"
 #include "stats/density_histogram.h"
@@ -25,7 +27,7 @@ QString text(Lang lang, const char* key) {
     return QString::fromUtf8(statphys::tr(lang, key));
 }
 
-// Points along Maxwell's law from 0 to `top`.
+// Points along Maxwell's law from 0 to `top`; at T = m = 1 it is the scaled law u·e^(−u²/2).
 void fill_maxwell(QCPGraph* g, double temp, double mass, double top) {
     // Smooth at any size the column takes; each point more is a longer stroke to rasterise.
     constexpr int POINTS = 64;
@@ -132,19 +134,42 @@ EnergyView::EnergyView(QWidget* parent) : QWidget(parent) {
     fit_status->setPadding(QMargins(4, 2, 4, 2));
     fit_status->setBrush(QBrush(QColor(255, 255, 255, 220)));
 
+    // Over the plot, not in a row of its own: the view keeps the height the column gives it.
+    btn_speeds_scaled = new QPushButton(canvas_energy);
+    btn_speeds_scaled->setObjectName(QStringLiteral("btn_speeds_scaled"));
+    btn_speeds_scaled->setCheckable(true);
+    btn_speeds_scaled->setFocusPolicy(Qt::NoFocus);
+    btn_speeds_scaled->setStyleSheet(QStringLiteral(
+        "QPushButton { background: white; border: 1px solid #b9aedb; border-radius: 3px;"
+        " padding: 2px 6px; font-size: 11px; }"
+        "QPushButton:checked { background: #6c5ba7; color: white; }"));
+    connect(canvas_energy, &QCustomPlot::afterLayout, this, [this] {
+        const QRect r = ax_speeds->rect();
+        btn_speeds_scaled->adjustSize();
+        btn_speeds_scaled->move(r.left() + 4, r.top() + 4);
+    });
+    connect(btn_speeds_scaled, &QPushButton::toggled, this, [this] { emit scaled_toggled(); });
+
     layout->addWidget(canvas_energy, 1);
 }
 
 void EnergyView::draw(const EnergyViewData& d, Lang lang) {
-    title_speeds->setText(text(lang, "sim.energy.speeds"));
+    const bool scaled = btn_speeds_scaled->isChecked();
+    btn_speeds_scaled->setText(text(lang, "sim.energy.scaled"));
+    btn_speeds_scaled->adjustSize();
+    // The window is named with the title: what the bars and the curve are made of.
+    title_speeds->setText(text(lang, "sim.energy.speeds") + QLatin1Char('\n') +
+                          text(lang, "sim.energy.window").arg(d.window_snapshots));
     title_temperature->setText(text(lang, "sim.energy.temperature"));
-    const QString maxwell = text(lang, "sim.energy.maxwell");
+    xaxis(ax_speeds)->setLabel(scaled ? QStringLiteral("u = v / √(T_kin/m)") : QStringLiteral("v"));
+    yaxis(ax_speeds)->setLabel(scaled ? QStringLiteral("p(u)") : QStringLiteral("p(v)"));
 
-    // Speeds: the density histogram, and Maxwell's law over the same range and beyond the
-    // fastest particle, to where the law has all but vanished.
+    // Speeds: the density histogram, and the law over the same range and beyond the fastest
+    // particle, to where the law has all but vanished.
+    const std::span<const double> values = scaled ? d.scaled_speeds : d.speeds;
     double v_top = 0.0, p_top = 0.0;
-    if (!d.speeds.empty()) {
-        const DensityHistogram h = density_histogram(d.speeds, d.bins);
+    if (!values.empty()) {
+        const DensityHistogram h = density_histogram(values, d.bins);
         const int n = static_cast<int>(h.heights.size());
         QVector<double> keys(n), heights(n);
         for (int k = 0; k < n; ++k) {
@@ -159,24 +184,32 @@ void EnergyView::draw(const EnergyViewData& d, Lang lang) {
         bars_speeds->data()->clear();
     }
     legend_speeds->clearItems();
-    const double mass = std::max(d.mass, 1e-12);
-    auto curve = [&](QCPGraph* g, double temp) {
+    auto curve = [&](QCPGraph* g, double temp, double mass, const QString& name) {
         const double scale = std::sqrt(std::max(temp, 0.0) / mass);
         const double top = std::max(v_top, 4.0 * scale);
         v_top = std::max(v_top, top);
         fill_maxwell(g, temp, mass, top);
         // The peak, at v = √(T/m), is (1/√(T/m)) e^(−1/2).
         if (scale > 0.0) p_top = std::max(p_top, std::exp(-0.5) / scale);
-        g->setName(maxwell.arg(temp, 0, 'f', 2));
+        g->setName(name);
         g->setVisible(true);
         g->addToLegend(legend_speeds);
     };
-    curve(curve_maxwell, d.T_kin);
-    if (d.T_walls) {
-        curve(curve_maxwell_walls, *d.T_walls);
-    } else {
+    if (scaled) {
+        // Every snapshot divided by its own thermal speed: one law at every temperature.
+        curve(curve_maxwell, 1.0, 1.0, text(lang, "sim.energy.scaled.law"));
         curve_maxwell_walls->data()->clear();
         curve_maxwell_walls->setVisible(false);
+    } else {
+        const QString maxwell = text(lang, "sim.energy.maxwell");
+        const double mass = std::max(d.mass, 1e-12);
+        curve(curve_maxwell, d.T_kin, mass, maxwell.arg(number_text(d.T_kin)));
+        if (d.T_walls) {
+            curve(curve_maxwell_walls, *d.T_walls, mass, maxwell.arg(number_text(*d.T_walls)));
+        } else {
+            curve_maxwell_walls->data()->clear();
+            curve_maxwell_walls->setVisible(false);
+        }
     }
     xaxis(ax_speeds)->setRange(0.0, v_top > 0.0 ? v_top * 1.02 : 1.0);
     yaxis(ax_speeds)->setRange(0.0, p_top > 0.0 ? p_top * 1.08 : 1.0);
@@ -197,7 +230,20 @@ void EnergyView::draw(const EnergyViewData& d, Lang lang) {
         curve_haff->setData(ft, fT, true);
         curve_haff->setVisible(true);
         T_top = std::max(T_top, d.fit.T0);
-        fit_status->setText(text(lang, "sim.energy.haff").arg(d.fit.tau, 0, 'f', 1));
+        const char* losses = d.losses.contacts && d.losses.walls ? "sim.energy.losses.both"
+                             : d.losses.contacts                 ? "sim.energy.losses.contacts"
+                                                                 : "sim.energy.losses.walls";
+        QString status = text(lang, "sim.energy.haff").arg(number_text(d.fit.tau, 1)) +
+                         QLatin1Char('\n') + text(lang, losses);
+        if (d.tau_theory > 0.0) {
+            status += QLatin1Char('\n') +
+                      text(lang, "sim.energy.theory").arg(number_text(d.tau_theory, 1));
+        }
+        if (d.tau_theory_contacts > 0.0) {
+            status += QLatin1Char('\n') + text(lang, "sim.energy.theory.contacts")
+                                              .arg(number_text(d.tau_theory_contacts, 1));
+        }
+        fit_status->setText(status);
         fit_status->setColor(QColor("#a04000"));
     } else {
         curve_haff->data()->clear();

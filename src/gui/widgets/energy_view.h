@@ -11,6 +11,7 @@
 #include "stats/energy_stats.h"
 
 class QCustomPlot;
+class QPushButton;
 class QCPAxisRect;
 class QCPBars;
 class QCPGraph;
@@ -22,15 +23,24 @@ namespace statphys {
 
 // What one drawing of the view shows.
 struct EnergyViewData {
+    // The speed window: its speeds, the same scaled by each snapshot's thermal speed, and how
+    // many snapshots it holds.
     std::span<const double> speeds;
+    std::span<const double> scaled_speeds;
+    std::size_t window_snapshots = 0;
     int bins = 36;
     double mass = 1.0;
-    double T_kin = 0.0;             // the Maxwell curve's temperature
+    double T_kin = 0.0;             // the Maxwell curve's temperature: the window's mean T_kin
     std::optional<double> T_walls;  // a second curve at the walls' temperature, if held
     std::span<const double> times;  // T_kin over simulated time
     std::span<const double> temperatures;
     HaffFit fit;           // drawn when fitted, else its status is written
     double fit_end = 0.0;  // the curve runs from fit.t0 to here
+    CoolingLosses losses;  // named beside a fit
+    // τ that kinetic theory gives at the fit's T₀ for the losses that act, and for the
+    // contacts alone when the walls act too; 0 where it has none to give.
+    double tau_theory = 0.0;
+    double tau_theory_contacts = 0.0;
 };
 
 class EnergyView : public QWidget {
@@ -50,9 +60,17 @@ class EnergyView : public QWidget {
     QCPTextElement* title_temperature = nullptr;
     QCPItemText* fit_status = nullptr;  // τ of the fit, or why there is none
     QCPLegend* legend_speeds = nullptr;
+    // Speeds as they are against Maxwell's law at the window's T (off), or each divided by
+    // the thermal speed √(T_kin/m) of its own snapshot against the one law u·e^(−u²/2) that a
+    // gas keeps however far it has cooled (on). It lies over the speeds' plot, at its top left
+    // corner, and says so with `scaled_toggled`; the page draws the view again.
+    QPushButton* btn_speeds_scaled = nullptr;
 
     void draw(const EnergyViewData& data, Lang lang);
     void request_repaint();
+
+  signals:
+    void scaled_toggled();
 };
 
 }  // namespace statphys

@@ -103,7 +103,7 @@ void SimulationWidget::_init_simulation(int N, double radius, double temp, doubl
     s->thermal_walls = check_thermostat != nullptr && check_thermostat->isChecked();
     s->seed();
     system = std::move(s);
-    energy_store.new_system();
+    _restart_experiment();
 
     canvas_anim->rebuild_circles(system->pos ? &*system->pos : nullptr, system->visual_radius);
     _draw_vessel_patch();

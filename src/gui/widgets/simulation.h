@@ -26,7 +26,7 @@
 #include "config/strings.h"
 #include "gui/widgets/sim_scene.h"
 #include "physics/particle_system.h"
-#include "stats/energy_stats.h"
+#include "stats/experiment.h"
 #include "stats/histogram_store.h"
 #include "stats/ideal_gas_laws.h"
 #include "stats/samplers.h"
@@ -82,10 +82,11 @@ class SimulationWidget : public QWidget {
     HistogramStores stores{MAX_ACCUMULATED_POINTS};
     std::function<void()> back_cb;
     std::function<Lang()> get_lang_cb;
-    // The gas's temperature: speeds and T_kin over simulated time, sampled at every histogram
-    // refresh and cleared with the histograms; the last readout; whether the speed and
-    // temperature view is shown in place of the three histograms.
-    EnergyStore energy_store{MAX_ACCUMULATED_POINTS};
+    // The page's own measurements of the gas (the speed window, T_kin over time, the cooling
+    // fit), sampled at every histogram refresh and begun afresh whenever the gas is put into a
+    // new state; the last readout; whether the speed and temperature view is shown in place of
+    // the three histograms.
+    Experiment experiment;
     double T_kin = 0.0;
     bool energy_view = false;
     // The ideal-gas reference over the histograms: whether it is shown, and the laws of the
@@ -192,6 +193,9 @@ class SimulationWidget : public QWidget {
 
     // ---- Temperature ----
     void _sample_energy();
+    // A new experiment from the gas as it is now: the measurements emptied, time from 0, and
+    // the first snapshot taken at once.
+    void _restart_experiment();
     void _update_temperature_label();
     void _on_thermostat_changed();
     void _toggle_energy_view();

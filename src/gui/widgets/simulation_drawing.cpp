@@ -60,7 +60,7 @@ void SimulationWidget::_on_mouse(const SceneClick& event) {
         _update_draw_feedback();
         _draw_vessel_patch();
         system->seed();
-        energy_store.mark_segment();  // fresh velocities at the set T: cooling starts again
+        _restart_experiment();  // fresh velocities at the set T, in another vessel
         _redraw_particles();
         // The outline and the view changed: paint even if a tick has just painted.
         canvas_anim->request_repaint();

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "gui/widgets/custom_widgets.h"
+#include "gui/widgets/energy_view.h"
 #include "gui/widgets/histogram_panel.h"
 #include "gui/widgets/simulation.h"
 
@@ -267,6 +268,9 @@ void SimulationWidget::_build_ui() {
     connect(btn_switch_display_mode, &QPushButton::clicked, this,
             [this] { _switch_display_mode(); });
     connect(btn_energy_view, &QPushButton::clicked, this, [this] { _toggle_energy_view(); });
+    connect(hist_panel->energy_view, &EnergyView::scaled_toggled, this, [this] {
+        if (energy_view) _draw_energy_view();
+    });
     connect(btn_reference, &QPushButton::clicked, this, [this] { _toggle_reference(); });
 
     spin_bins = new QSpinBox(settings_panel);
@@ -428,8 +432,10 @@ void SimulationWidget::update_language(Lang lang) {
     for (const char* k : {"N", "R", "T", "m"}) set_row(k);
     check_collisions->setText(text("sim.collisions"));
     check_thermostat->setText(text("sim.thermostat"));
-    lbl_T_live->setText(text("sim.T_live").arg(T_kin, 0, 'f', 2));
+    _update_temperature_label();
     btn_energy_view->setText(text("sim.energy.button"));
+    // The view's texts are written as it draws; a paused page would keep the old ones.
+    if (energy_view) _draw_energy_view();
     _update_reference_button();
     set_lbl(QStringLiteral("lbl_pot"), "sim.pot");
     set_lbl(QStringLiteral("help_pot"), "sim.pot.help");

@@ -80,8 +80,8 @@ void SimulationWidget::_on_settings_changed() {
         const double num = c.temp / std::max(c.mass, 1e-12);
         const double den = old_temp / std::max(old_mass, 1e-12);
         if (den > 0.0) *system->vel *= std::sqrt(num / den);
-        // The gas starts from a new temperature: a cooling fit starts afresh.
-        energy_store.mark_segment();
+        // The gas starts from a new temperature: a new experiment.
+        _restart_experiment();
     }
 }
 

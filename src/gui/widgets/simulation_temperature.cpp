@@ -4,32 +4,42 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "gui/number_text.h"
 #include "gui/widgets/custom_widgets.h"
 #include "gui/widgets/energy_view.h"
 #include "gui/widgets/histogram_panel.h"
+#include "gui/widgets/sim_rules.h"
 #include "gui/widgets/simulation.h"
+#include "physics/potentials.h"
+#include "stats/cooling_theory.h"
 
 namespace statphys {
 
 void SimulationWidget::_sample_energy() {
     if (system && system->vel && system->n() > 0) {
-        T_kin = energy_store.sample(*system->vel, system->mass, system->step, system->dt);
+        T_kin = experiment.sample(*system->vel, system->mass, system->step, system->dt);
     } else {
         T_kin = 0.0;
     }
     _update_temperature_label();
 }
 
+void SimulationWidget::_restart_experiment() {
+    experiment.restart(system ? system->step : 0);
+    _sample_energy();
+    if (energy_view) _draw_energy_view();
+}
+
 void SimulationWidget::_update_temperature_label() {
-    lbl_T_live->setText(_text("sim.T_live").arg(T_kin, 0, 'f', 2));
+    // The page is built before its first system, and its first system before it is shown.
+    if (lbl_T_live) lbl_T_live->setText(_text("sim.T_live").arg(number_text(T_kin)));
 }
 
 void SimulationWidget::_on_thermostat_changed() {
     if (!system) return;
     system->thermal_walls = check_thermostat->isChecked();
-    // Held or let go, the gas follows another law from here.
-    energy_store.mark_segment();
-    if (energy_view) _draw_energy_view();
+    // Held or let go, the gas follows another law from here: a new experiment.
+    _restart_experiment();
 }
 
 void SimulationWidget::_toggle_energy_view() {
@@ -51,21 +61,38 @@ void SimulationWidget::_toggle_energy_view() {
 
 void SimulationWidget::_draw_energy_view() {
     EnergyViewData d;
-    d.speeds = energy_store.speeds().values();
+    d.speeds = experiment.window_speeds();
+    d.scaled_speeds = experiment.window_scaled_speeds();
+    d.window_snapshots = experiment.window_snapshots();
     d.bins = bins_count;
     d.mass = system ? system->mass : DEFAULT_MASS;
-    d.T_kin = T_kin;
+    // Maxwell's law at the temperature of the speeds it is drawn over.
+    d.T_kin = experiment.window_temperature();
     const bool held = system && system->thermal_walls;
     if (held) d.T_walls = system->temp;
-    d.times = energy_store.times();
-    d.temperatures = energy_store.temperatures();
-    // Haff's law describes a gas cooled by its inelastic contacts; walls that hold T, or no
-    // contacts, give it nothing to describe.
-    const bool cooling = system && system->enable_collisions && !held;
-    if (cooling) {
-        const auto t = energy_store.segment_times();
-        d.fit = fit_haff(t, energy_store.segment_temperatures());
-        d.fit_end = t.empty() ? 0.0 : t.back();
+    d.times = experiment.times();
+    d.temperatures = experiment.temperatures();
+    // Walls that hold T feed the gas: there is no cooling law to fit. Otherwise whatever takes
+    // energy away (the contacts, the damped walls while the vessel has them) cools it by
+    // Haff's law, and the fit runs over the whole experiment.
+    if (system && !held) {
+        d.losses.contacts = system->enable_collisions;
+        d.losses.walls = vessel_in_force(system->vessel);
+    }
+    if (d.losses.any()) {
+        d.fit = experiment.cooling_fit();
+        d.fit_end = d.times.empty() ? 0.0 : d.times.back();
+        // The theory is that of hard discs: a pair interaction adds forces it knows nothing of.
+        const auto geometry = cooling_geometry(system->vessel, system->radius);
+        if (d.fit.fitted() && geometry && potential_code(system->params.kind) == 0) {
+            const double contacts =
+                d.losses.contacts
+                    ? contact_cooling_rate(system->n(), system->radius, system->mass, *geometry)
+                    : 0.0;
+            const double walls = d.losses.walls ? wall_cooling_rate(system->mass, *geometry) : 0.0;
+            d.tau_theory = haff_tau(contacts + walls, d.fit.T0);
+            if (contacts > 0.0 && walls > 0.0) d.tau_theory_contacts = haff_tau(contacts, d.fit.T0);
+        }
     } else {
         d.fit.status = HaffFit::Status::not_cooling;
     }
