@@ -235,6 +235,34 @@ void BM_SeedLennardJones(benchmark::State& state) {
 }
 BENCHMARK(BM_SeedLennardJones)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
+// Seeding N = 100 into the dearest outlines a user can draw — a thousand clicks, as a wobbly
+// ring or as a star whose edges cross one another everywhere (range 0) — with no interaction
+// (the grid placement) or Lennard-Jones (the spread placement and its lattice) (range 1).
+void BM_SeedDrawnOutline(benchmark::State& state) {
+    ParticleArray outline = wobbly_ring(1000, 90.0, 8.0, 7.0, 3.0, 23.0);
+    if (state.range(0) == 1) {
+        for (int k = 0; k < 1000; ++k) {
+            const double angle = 2.0 * 3.141592653589793 * 0.447 * k;
+            const double r = k % 2 == 0 ? 95.0 : 40.0;
+            outline(k, 0) = r * std::cos(angle);
+            outline(k, 1) = r * std::sin(angle);
+        }
+    }
+    System s;
+    s.vessel.kind = "poly";
+    s.vessel.poly = outline;
+    s.N = 100;
+    s.params.kind = state.range(1) == 1 ? "Lennard-Jones" : "None";
+    std::mt19937_64 rng(53);
+    for (auto _ : state) {
+        s.seed(&rng);
+        benchmark::DoNotOptimize(s.pos->data());
+    }
+    state.SetLabel(std::string(state.range(0) == 1 ? "self-crossing star" : "wobbly ring") +
+                   (state.range(1) == 1 ? ", Lennard-Jones" : ", none"));
+}
+BENCHMARK(BM_SeedDrawnOutline)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+
 void fill_to_cap(BoundedSeries& series, std::mt19937_64& rng) {
     std::uniform_real_distribution<double> u(-100.0, 100.0);
     std::vector<double> values(series.cap());

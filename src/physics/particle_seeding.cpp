@@ -142,13 +142,20 @@ double room_for_centres(const Vessel& vessel, double radius) {
     return std::max(polygon_area(poly) - perimeter * radius, 0.0);
 }
 
+// The most lattice sites one walk visits: each costs a test against every edge, so this bounds
+// a seeding's time for any outline and spacing (a spacing so fine that the box holds more
+// sites is finer than any particle needs).
+constexpr long long LATTICE_VISIT_LIMIT = 100000;
+
 // Triangular lattice points of spacing h, shifted by (ox, oy) within one cell, that are clear
 // of the walls; no more than `limit` of them.
 void lattice_points(const Vessel& vessel, double radius, double h, double ox, double oy,
                     std::size_t limit, std::vector<std::array<double, 2>>& out) {
     out.clear();
+    if (!(h > 0.0)) return;
     const auto [xmin, ymin, xmax, ymax] = vessel.bounds(radius);
     const double row_height = h * std::sqrt(3.0) / 2.0;
+    long long visited = 0;
     int row = 0;
     for (double y = ymin + oy; y <= ymax; y = ymin + oy + (++row) * row_height) {
         const double shift = (row % 2 == 0) ? 0.0 : 0.5 * h;
@@ -156,7 +163,7 @@ void lattice_points(const Vessel& vessel, double radius, double h, double ox, do
         for (double x = xmin + std::fmod(ox + shift, h); x <= xmax;
              x = xmin + std::fmod(ox + shift, h) + (++col) * h) {
             if (clear_of_walls(vessel, radius, x, y)) out.push_back({x, y});
-            if (out.size() >= limit) return;
+            if (out.size() >= limit || ++visited >= LATTICE_VISIT_LIMIT) return;
         }
     }
 }

@@ -538,3 +538,27 @@ TEST(Seeding, CrowdedOutlinesHoldEveryParticle) {
 
 }  // namespace
 }  // namespace statphys
+
+namespace statphys {
+namespace {
+
+// The spread placement's lattice shrinks towards the contact spacing when the outline is
+// crowded; with particles of no radius that spacing is 0, where a lattice walk would never
+// advance. Seeding still ends, with every particle inside.
+TEST(Seeding, EndsForAnySpacing) {
+    System s;
+    s.vessel.kind = "poly";
+    s.vessel.poly = test::rows({{0.0, 0.0}, {20.0, 0.0}, {20.0, 20.0}, {0.0, 20.0}});
+    s.params.kind = "Lennard-Jones";
+    s.radius = 0.0;
+    s.N = 100;
+    std::mt19937_64 rng(6);
+    s.seed(&rng);
+    ASSERT_EQ(s.n(), 100);
+    for (Eigen::Index i = 0; i < s.n(); ++i) {
+        EXPECT_TRUE(s.vessel.contains((*s.pos)(i, 0), (*s.pos)(i, 1))) << "row " << i;
+    }
+}
+
+}  // namespace
+}  // namespace statphys
