@@ -54,12 +54,19 @@ class TestPageFeedback : public QObject {
         sim.set_language(lang);
         QCOMPARE(page->canvas_anim->cursor().shape(), Qt::ArrowCursor);
         QVERIFY(!page->draw_hint->isVisible());
+        page->vessel_box->setCurrentIndex(2);
+        QApplication::processEvents();
+        const QRect scene = page->canvas_anim->geometry();
         start_drawing();
+        QApplication::processEvents();
         QCOMPARE(page->canvas_anim->cursor().shape(), Qt::CrossCursor);
         QVERIFY(page->draw_hint->isVisible());
         QCOMPARE(page->draw_hint->text(), text_of(lang, "sim.draw.hint"));
         QVERIFY(page->draw_hint->heightForWidth(page->draw_hint->width()) <=
                 page->draw_hint->height());
+        // The hint had its room all along: the scene stays where it was.
+        QCOMPARE(page->canvas_anim->geometry(), scene);
+        QVERIFY(!page->draw_hint->geometry().intersects(scene));
 
         const QCPCurve* old = page->vessel_artist();
         QVERIFY(old != nullptr);
@@ -85,6 +92,8 @@ class TestPageFeedback : public QObject {
         QVERIFY(page->canvas_anim->ghost_outline() == nullptr);
         QCOMPARE(page->canvas_anim->cursor().shape(), Qt::ArrowCursor);
         QVERIFY(!page->draw_hint->isVisible());
+        QApplication::processEvents();
+        QCOMPARE(page->canvas_anim->geometry(), scene);
     }
 
     void escape_abandons_drawing_then_ends_selection() {

@@ -125,6 +125,10 @@ class ParticleSprites {
 // stroked once into a picture of its own, aligned to the device pixels, and the picture is
 // placed on every frame until the line's pixels change. Anything else (an export, a fill,
 // markers) is drawn as plain curves are.
+// The picture covers only the part of the line inside the plotting area: a line drawn in a
+// wider view and then shown zoomed in (a preview kept while the view fits a small outline)
+// reaches far beyond the canvas, and a picture of all of it would be many times the canvas's
+// size, slow to make and to place.
 class OutlineCurve : public QCPCurve {
   public:
     using QCPCurve::QCPCurve;
@@ -147,23 +151,32 @@ class OutlineCurve : public QCPCurve {
         if (line.size() < 2) return;
         const double dpr = painter->device()->devicePixelRatioF();
         const bool antialiased = painter->antialiasing();
-        if (line != line_ || dpr != dpr_ || antialiased != antialiased_ || picture_.isNull() ||
+        const QRect clip = clipRect();
+        if (line != line_ || dpr != dpr_ || antialiased != antialiased_ || clip != clip_ ||
             !(t == transform_)) {
             line_ = line;
             dpr_ = dpr;
             antialiased_ = antialiased;
+            clip_ = clip;
             transform_ = t;
             render(line, t);
         }
-        painter->drawPixmap(origin_, picture_);
+        if (!picture_.isNull()) painter->drawPixmap(origin_, picture_);
     }
 
   private:
     // The picture's corner on a whole device pixel, so the line lands on the same pixels, with
     // the same coverage, as it would drawn directly.
     void render(const QPolygonF& line, const QTransform& t) {
+        picture_ = QPixmap();
         const double margin = mPen.widthF() + 2.0;
-        const QRectF bounds = line.boundingRect().adjusted(-margin, -margin, margin, margin);
+        const QRectF bounds = line.boundingRect().adjusted(-margin, -margin, margin, margin) &
+                              QRectF(clip_).adjusted(-margin, -margin, margin, margin);
+        // Pixel coordinates of a line far off screen can be huge or not finite; nothing of
+        // such a line is inside the plotting area's neighbourhood then anyway.
+        if (bounds.isEmpty() || !std::isfinite(bounds.width()) ||
+            !std::isfinite(bounds.height()))
+            return;
         const double left = std::floor((bounds.left() + t.dx()) * dpr_) / dpr_ - t.dx();
         const double top = std::floor((bounds.top() + t.dy()) * dpr_) / dpr_ - t.dy();
         origin_ = QPointF(left, top);
@@ -181,6 +194,7 @@ class OutlineCurve : public QCPCurve {
     QPolygonF line_;
     double dpr_ = 0.0;
     bool antialiased_ = false;
+    QRect clip_;
     QTransform transform_;
     QPointF origin_;
     QPixmap picture_;
@@ -453,11 +467,23 @@ void SimScene::set_preview(const std::vector<QPointF>& points) {
     QCPCurve* c = new_outline_curve(preview_pen_);
     QVector<double> xs;
     QVector<double> ys;
+    xs.reserve(static_cast<qsizetype>(points.size()) + 1);
+    ys.reserve(static_cast<qsizetype>(points.size()) + 1);
     for (const QPointF& p : points) {
         xs.push_back(p.x());
         ys.push_back(p.y());
     }
+    // From the third point on, the edge back to the first: the preview is the outline a
+    // right press would close now.
+    if (points.size() >= 3) {
+        xs.push_back(points.front().x());
+        ys.push_back(points.front().y());
+    }
     c->setData(xs, ys);
+}
+
+bool SimScene::showing_preview() const {
+    return outline_ != nullptr && outline_->pen() == preview_pen_;
 }
 
 void SimScene::remove_ghost() {
