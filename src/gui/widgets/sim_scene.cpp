@@ -137,10 +137,7 @@ class OutlineCurve : public QCPCurve {
     void draw(QCPPainter* painter) override {
         const QTransform& t = painter->transform();
         if (!mKeyAxis || !mValueAxis || mBrush.style() != Qt::NoBrush ||
-            !mScatterStyle.isNone() || mPen.style() == Qt::NoPen ||
-            painter->modes().testFlag(QCPPainter::pmVectorized) ||
-            painter->modes().testFlag(QCPPainter::pmNoCaching) ||
-            t.type() > QTransform::TxTranslate) {
+            !mScatterStyle.isNone() || mPen.style() == Qt::NoPen) {
             QCPCurve::draw(painter);
             return;
         }
@@ -149,6 +146,15 @@ class OutlineCurve : public QCPCurve {
         for (const QCPCurveData& d : *mDataContainer)
             line << coordsToPixels(d.key, d.value);
         if (line.size() < 2) return;
+        if (painter->modes().testFlag(QCPPainter::pmVectorized) ||
+            painter->modes().testFlag(QCPPainter::pmNoCaching) ||
+            t.type() > QTransform::TxTranslate) {
+            applyDefaultAntialiasingHint(painter);
+            painter->setPen(mPen);
+            painter->setBrush(Qt::NoBrush);
+            stroke(*painter, line);
+            return;
+        }
         const double dpr = painter->device()->devicePixelRatioF();
         const bool antialiased = painter->antialiasing();
         const QRect clip = clipRect();
@@ -188,7 +194,19 @@ class OutlineCurve : public QCPCurve {
         p.setRenderHint(QPainter::Antialiasing, antialiased_);
         p.setPen(mPen);
         p.translate(-origin_);
-        p.drawPolyline(line);
+        stroke(p, line);
+    }
+
+    // A dashed line is stroked edge by edge. As one path, a long hand-drawn preview that
+    // crosses itself many times is filled as one shape of thousands of crossing dashes: 1 000
+    // scattered vertices took over a second. Each edge alone costs next to nothing; the
+    // dashes only start afresh at every vertex. A solid line keeps its joins.
+    static void stroke(QPainter& p, const QPolygonF& line) {
+        if (p.pen().style() == Qt::SolidLine) {
+            p.drawPolyline(line);
+            return;
+        }
+        for (qsizetype i = 1; i < line.size(); ++i) p.drawLine(line[i - 1], line[i]);
     }
 
     QPolygonF line_;
