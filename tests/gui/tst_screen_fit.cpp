@@ -2,8 +2,8 @@
 // in all three languages. The offscreen platform is given one virtual screen of each size; the
 // main window goes full-screen on each in turn, as it does at start-up, and every page is then
 // read through the widget tree: the window fits its screen, the settings panel needs no
-// sideways scrolling, every text fits its widget and every plot keeps its axes, tick numbers
-// and titles inside its canvas.
+// sideways scrolling, every text fits its widget, every plot keeps its axes, tick numbers
+// and titles inside its canvas, and no two tick numbers of an axis run into each other.
 #include <qcustomplot.h>
 
 #include <QAbstractButton>
@@ -25,6 +25,7 @@
 #include "gui/main_window.h"
 #include "gui/resources.h"
 #include "gui/widgets/authors.h"
+#include "gui/widgets/energy_view.h"
 #include "gui/widgets/histogram_panel.h"
 #include "gui/widgets/main_menu.h"
 #include "gui/widgets/simulation.h"
@@ -167,6 +168,50 @@ QStringList plot_overflows(QCustomPlot* plot, const QList<QCPAxisRect*>& areas,
     return out;
 }
 
+// Tick numbers of one axis that run into each other, as the plot last drew them: each pair
+// named with its plot, area and axis.
+QStringList crowded_ticks(const QString& plot_name, QCustomPlot* plot) {
+    QStringList out;
+    const QList<QCPAxisRect*> areas = plot->axisRects();
+    for (int k = 0; k < areas.size(); ++k) {
+        for (QCPAxis* axis : areas[k]->axes()) {
+            if (!axis->visible() || !axis->tickLabels()) continue;
+            const QFontMetrics fm(axis->tickLabelFont());
+            const bool across = axis->orientation() == Qt::Horizontal;
+            const QVector<double> ticks = axis->tickVector();
+            const QVector<QString> labels = axis->tickVectorLabels();
+            std::vector<std::pair<double, int>> at;  // pixel along the axis, tick index
+            for (int i = 0; i < ticks.size(); ++i) {
+                if (axis->range().contains(ticks[i]))
+                    at.emplace_back(axis->coordToPixel(ticks[i]), i);
+            }
+            std::sort(at.begin(), at.end());
+            for (std::size_t j = 1; j < at.size(); ++j) {
+                const QString a = labels.value(at[j - 1].second);
+                const QString b = labels.value(at[j].second);
+                const double room = across ? 0.5 * (fm.horizontalAdvance(a) + fm.horizontalAdvance(b))
+                                           : fm.height();
+                if (at[j].first - at[j - 1].first < room)
+                    out << QStringLiteral("%1 area %2 %3: '%4' and '%5' %6 px apart, need %7")
+                               .arg(plot_name)
+                               .arg(k)
+                               .arg(across ? "x" : "y")
+                               .arg(a, b)
+                               .arg(at[j].first - at[j - 1].first)
+                               .arg(room);
+            }
+        }
+    }
+    return out;
+}
+
+// Paints `plot` as the event loop would: a replot, and any replot it asks for after it.
+void settle(QCustomPlot* plot) {
+    plot->replot();
+    QApplication::processEvents();
+    plot->replot();
+}
+
 }  // namespace
 
 class TestScreenFit : public QObject {
@@ -267,8 +312,26 @@ class TestScreenFit : public QObject {
                 {sim->hist_panel->title_x, sim->hist_panel->title_y, sim->hist_panel->title_d});
             QVERIFY2(over.isEmpty(), qPrintable(QStringLiteral("mode %1: ").arg(mode) +
                                                 over.join(QStringLiteral("; "))));
+            settle(sim->canvas_hist);
+            const QStringList crowded =
+                crowded_ticks(QStringLiteral("histograms, mode %1").arg(mode), sim->canvas_hist);
+            QVERIFY2(crowded.isEmpty(), qPrintable(crowded.join(QStringLiteral("; "))));
             sim->_switch_display_mode();
         }
+        // The speed and temperature view, with a temperature series of some length.
+        QTest::mouseClick(sim->btn_energy_view, Qt::LeftButton);
+        QVERIFY(sim->energy_view);
+        for (int i = 0; i < 40; ++i) {
+            for (int k = 0; k < 25; ++k) sim->system->integrate();
+            sim->_sample_energy();
+        }
+        sim->_draw_energy_view();
+        QApplication::processEvents();
+        QCustomPlot* energy = sim->hist_panel->energy_view->canvas_energy;
+        settle(energy);
+        const QStringList crowded = crowded_ticks(QStringLiteral("speeds and T(t)"), energy);
+        QVERIFY2(crowded.isEmpty(), qPrintable(crowded.join(QStringLiteral("; "))));
+        QTest::mouseClick(sim->btn_energy_view, Qt::LeftButton);
 
         // The scene: its area and title inside the canvas, one unit as long across as up.
         SimScene* scene = sim->canvas_anim;

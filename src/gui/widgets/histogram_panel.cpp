@@ -461,18 +461,11 @@ void HistogramPanel::fit_areas() {
     const QFontMetrics tick(plot_font(11));
     const QFontMetrics label(any->labelFont());
     const QFontMetrics title(plot_font(14, true));
-    // The widest number each y axis shows for its present range, as its ticker will write it.
+    // The widest number each y axis may show for its present range, at whatever tick count
+    // the axis's length leaves it.
     int widest = tick.horizontalAdvance(QStringLiteral("0.00"));
-    for (QCPAxisRect* r : {ax_histx, ax_histy, ax_histd}) {
-        QCPAxis* y = yaxis(r);
-        QVector<double> ticks;
-        QVector<QString> labels;
-        const QString format = y->numberFormat();
-        y->ticker()->generate(y->range(), canvas_hist->locale(),
-                              format.isEmpty() ? QChar('g') : format[0], y->numberPrecision(),
-                              ticks, nullptr, &labels);
-        for (const QString& t : labels) widest = std::max(widest, tick.horizontalAdvance(t));
-    }
+    for (QCPAxisRect* r : {ax_histx, ax_histy, ax_histd})
+        widest = std::max(widest, widest_tick_label(yaxis(r), tick));
     const int ticks_out = any->tickLengthOut() + any->tickLabelPadding();
     const double need_left = widest + ticks_out + any->labelPadding() + label.height() + 4;
     const double need_x_numbers = ticks_out + tick.height();
