@@ -291,8 +291,8 @@ BENCHMARK(BM_GuiNSliderDragStepWithTick)->Iterations(500)->Unit(benchmark::kMicr
 // A scene redraw while a drawing of 1 000 vertices is open, as a long random session leaves
 // one: clicks scattered over the whole area, the preview crossing itself everywhere, over a
 // small polygon in force (the view fitted to it until drawing starts). `range(0)` 0: the
-// particles moved, the preview unchanged; 1: one vertex more before each redraw (it is taken
-// back after, so the drawing keeps its size), so that the preview is stroked anew.
+// particles moved, the preview unchanged; 1: a click before each redraw, one vertex more
+// (the drawing grows on from 1 000 vertices).
 void BM_GuiSceneReplotDrawing(benchmark::State& state) {
     auto page = make_page(100);
     page->vessel_box->setCurrentIndex(2);
@@ -308,21 +308,17 @@ void BM_GuiSceneReplotDrawing(benchmark::State& state) {
     }
     page->_preview_poly();
     page->canvas_anim->replot(QCustomPlot::rpImmediateRefresh);
-    const bool grow = state.range(0) == 1;
-    const QPointF extra(across(rng), across(rng));
+    const bool click = state.range(0) == 1;
     for (auto _ : state) {
         state.PauseTiming();
         page->system->integrate();
         page->_redraw_particles();
-        if (grow) {
-            page->poly_points.push_back(extra);
+        state.ResumeTiming();
+        if (click) {
+            page->poly_points.emplace_back(across(rng), across(rng));
             page->_preview_poly();
         }
-        state.ResumeTiming();
         page->canvas_anim->replot(QCustomPlot::rpImmediateRefresh);
-        state.PauseTiming();
-        if (grow) page->poly_points.pop_back();
-        state.ResumeTiming();
     }
     if (!page->canvas_anim->showing_preview()) state.SkipWithError("no preview");
     state.counters["vertices"] = double(page->poly_points.size());

@@ -158,26 +158,42 @@ class OutlineCurve : public QCPCurve {
         const double dpr = painter->device()->devicePixelRatioF();
         const bool antialiased = painter->antialiasing();
         const QRect clip = clipRect();
-        if (line != line_ || dpr != dpr_ || antialiased != antialiased_ || clip != clip_ ||
-            !(t == transform_)) {
-            line_ = line;
+        // A dashed line (the preview) grows by a vertex at every click, which moves only its
+        // last edge, the one back to the first point: all edges but the last are kept in the
+        // picture and added to it as they come, and the last is stroked on every paint.
+        const bool dashed = mPen.style() != Qt::SolidLine;
+        const QPolygonF kept = dashed ? line.first(line.size() - 1) : line;
+        const bool same_pixels = dpr == dpr_ && antialiased == antialiased_ && clip == clip_ &&
+                                 t == transform_ && !picture_.isNull();
+        const bool grown = dashed && same_pixels && kept.size() >= line_.size() &&
+                           std::equal(line_.cbegin(), line_.cend(), kept.cbegin());
+        if (grown) {
+            if (kept.size() > line_.size()) extend(kept, line_.size());
+        } else if (!same_pixels || kept != line_) {
             dpr_ = dpr;
             antialiased_ = antialiased;
             clip_ = clip;
             transform_ = t;
-            render(line, t);
+            render(kept, t, dashed);
         }
+        line_ = kept;
         if (!picture_.isNull()) painter->drawPixmap(origin_, picture_);
+        if (dashed) {
+            painter->setPen(mPen);
+            painter->drawLine(line[line.size() - 2], line[line.size() - 1]);
+        }
     }
 
   private:
     // The picture's corner on a whole device pixel, so the line lands on the same pixels, with
-    // the same coverage, as it would drawn directly.
-    void render(const QPolygonF& line, const QTransform& t) {
+    // the same coverage, as it would drawn directly. A line that grows gets a picture of the
+    // whole plotting area at once.
+    void render(const QPolygonF& line, const QTransform& t, bool grows) {
         picture_ = QPixmap();
         const double margin = mPen.widthF() + 2.0;
-        const QRectF bounds = line.boundingRect().adjusted(-margin, -margin, margin, margin) &
-                              QRectF(clip_).adjusted(-margin, -margin, margin, margin);
+        const QRectF area = QRectF(clip_).adjusted(-margin, -margin, margin, margin);
+        const QRectF bounds =
+            grows ? area : line.boundingRect().adjusted(-margin, -margin, margin, margin) & area;
         // Pixel coordinates of a line far off screen can be huge or not finite; nothing of
         // such a line is inside the plotting area's neighbourhood then anyway.
         if (bounds.isEmpty() || !std::isfinite(bounds.width()) ||
@@ -190,11 +206,18 @@ class OutlineCurve : public QCPCurve {
                            static_cast<int>(std::ceil((bounds.bottom() - top) * dpr_)) + 1);
         picture_.setDevicePixelRatio(dpr_);
         picture_.fill(Qt::transparent);
+        extend(line, 0);
+    }
+
+    // Strokes the edges of `line` that end at point `from` or later into the picture.
+    void extend(const QPolygonF& line, qsizetype from) {
+        const qsizetype start = std::max<qsizetype>(from - 1, 0);
+        if (picture_.isNull() || line.size() - start < 2) return;
         QPainter p(&picture_);
         p.setRenderHint(QPainter::Antialiasing, antialiased_);
         p.setPen(mPen);
         p.translate(-origin_);
-        stroke(p, line);
+        stroke(p, line.mid(start));
     }
 
     // A dashed line is stroked edge by edge. As one path, a long hand-drawn preview that
@@ -209,7 +232,7 @@ class OutlineCurve : public QCPCurve {
         for (qsizetype i = 1; i < line.size(); ++i) p.drawLine(line[i - 1], line[i]);
     }
 
-    QPolygonF line_;
+    QPolygonF line_;  // the points whose edges the picture holds
     double dpr_ = 0.0;
     bool antialiased_ = false;
     QRect clip_;
@@ -482,7 +505,8 @@ void SimScene::set_preview(const std::vector<QPointF>& points) {
         ghost_->setScatterStyle(QCPScatterStyle::ssNone);
         ghost_->data()->set(*outline_->data());
     }
-    QCPCurve* c = new_outline_curve(preview_pen_);
+    // The preview shown so far is kept, with its picture: a click adds one edge to it.
+    QCPCurve* c = showing_preview() ? outline_ : new_outline_curve(preview_pen_);
     QVector<double> xs;
     QVector<double> ys;
     xs.reserve(static_cast<qsizetype>(points.size()) + 1);
