@@ -28,6 +28,7 @@
 #include "gui/widgets/energy_view.h"
 #include "gui/widgets/histogram_panel.h"
 #include "gui/widgets/main_menu.h"
+#include "gui/widgets/reference_overlay.h"
 #include "gui/widgets/simulation.h"
 
 Q_DECLARE_METATYPE(statphys::Lang)
@@ -205,6 +206,65 @@ QStringList crowded_ticks(const QString& plot_name, QCustomPlot* plot) {
     return out;
 }
 
+// The box a text item takes on the canvas, placed by its alignment: its text and padding
+// (which a readout fills with its background), or its text alone.
+QRectF text_box(const QCPItemText* t, bool with_padding = true) {
+    const QMargins pad = t->padding();
+    const QSizeF size = QSizeF(QFontMetrics(t->font())
+                                   .boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft,
+                                                 t->text())
+                                   .size()) +
+                        QSizeF(pad.left() + pad.right(), pad.top() + pad.bottom());
+    const QPointF at = t->position->pixelPosition();
+    const Qt::Alignment a = t->positionAlignment();
+    const double x = a & Qt::AlignHCenter ? at.x() - size.width() / 2
+                     : a & Qt::AlignRight ? at.x() - size.width()
+                                          : at.x();
+    const double y = a & Qt::AlignVCenter ? at.y() - size.height() / 2
+                     : a & Qt::AlignBottom ? at.y() - size.height()
+                                           : at.y();
+    const QRectF box(QPointF(x, y), size);
+    return with_padding ? box : box.adjusted(pad.left(), pad.top(), -pad.right(), -pad.bottom());
+}
+
+// Readouts and legends of the histograms that lie over a plotting area (and so over its bars
+// or the law's line), over a title, over each other, or outside the canvas.
+QStringList misplaced_readouts(HistogramPanel* panel) {
+    QStringList out;
+    const QRectF canvas = panel->canvas_hist->rect();
+    const std::array<QCPAxisRect*, 3> areas{panel->ax_histx, panel->ax_histy, panel->ax_histd};
+    const std::array<QCPItemText*, 3> titles{panel->title_x, panel->title_y, panel->title_d};
+    for (int k = 0; k < 3; ++k) {
+        QList<std::pair<QString, QRectF>> boxes;
+        QCPItemText* readout = panel->reference->readout_item(k);
+        if (readout->visible() && !readout->text().isEmpty())
+            boxes.append({QStringLiteral("readout '%1'").arg(readout->text()), text_box(readout)});
+        QCPLegend* legend = panel->reference->legend(k);
+        if (legend->visible() && legend->itemCount() > 0)
+            boxes.append({QStringLiteral("legend"), QRectF(legend->outerRect())});
+        for (const auto& [what, box] : boxes) {
+            const QString where = QStringLiteral("area %1 %2 (%3,%4 %5x%6)")
+                                      .arg(k)
+                                      .arg(what)
+                                      .arg(box.x())
+                                      .arg(box.y())
+                                      .arg(box.width())
+                                      .arg(box.height());
+            if (!canvas.contains(box)) out << where + QStringLiteral(" leaves the canvas");
+            for (int j = 0; j < 3; ++j) {
+                // The frame line of an area may touch a strip; its inside may not.
+                if (box.intersects(QRectF(areas[j]->rect()).adjusted(1, 1, -1, -1)))
+                    out << where + QStringLiteral(" covers plotting area %1").arg(j);
+                if (!titles[j]->text().isEmpty() && box.intersects(text_box(titles[j], false)))
+                    out << where + QStringLiteral(" covers title %1").arg(j);
+            }
+        }
+        if (boxes.size() == 2 && boxes[0].second.intersects(boxes[1].second))
+            out << QStringLiteral("area %1: readout and legend overlap").arg(k);
+    }
+    return out;
+}
+
 // Paints `plot` as the event loop would: a replot, and any replot it asks for after it.
 void settle(QCustomPlot* plot) {
     plot->replot();
@@ -318,6 +378,26 @@ class TestScreenFit : public QObject {
             QVERIFY2(crowded.isEmpty(), qPrintable(crowded.join(QStringLiteral("; "))));
             sim->_switch_display_mode();
         }
+        // The ideal-gas lines on: readouts and legends in the strips over the areas, in
+        // every mode.
+        QTest::mouseClick(sim->btn_reference, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(sim->reference_laws != nullptr, 10000);
+        for (int mode = 0; mode < 3; ++mode) {
+            sim->_reset_data();
+            settle(sim->canvas_hist);
+            const QStringList misplaced = misplaced_readouts(sim->hist_panel);
+            QVERIFY2(misplaced.isEmpty(), qPrintable(QStringLiteral("mode %1: ").arg(mode) +
+                                                     misplaced.join(QStringLiteral("; "))));
+            const QStringList over = plot_overflows(
+                sim->canvas_hist,
+                {sim->hist_panel->ax_histx, sim->hist_panel->ax_histy, sim->hist_panel->ax_histd},
+                {sim->hist_panel->title_x, sim->hist_panel->title_y, sim->hist_panel->title_d});
+            QVERIFY2(over.isEmpty(), qPrintable(QStringLiteral("lines on, mode %1: ").arg(mode) +
+                                                over.join(QStringLiteral("; "))));
+            sim->_switch_display_mode();
+        }
+        QTest::mouseClick(sim->btn_reference, Qt::LeftButton);
+
         // The speed and temperature view, with a temperature series of some length.
         QTest::mouseClick(sim->btn_energy_view, Qt::LeftButton);
         QVERIFY(sim->energy_view);
