@@ -1,7 +1,7 @@
 // Timings of the simulation page's hot paths on the offscreen platform, at the size the
 // program runs at (N = 100, a 1920 × 1080 page): the running tick, at ×1 and fast-forwarded at
-// ×100, a scene replot, a histogram refresh with every buffer at its cap, and one step of a drag
-// of the N slider.
+// ×100, a scene replot (also with a long drawing open), a histogram refresh with every buffer
+// at its cap, and one step of a drag of the N slider.
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
 
@@ -287,5 +287,43 @@ void BM_GuiNSliderDragStepWithTick(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GuiNSliderDragStepWithTick)->Iterations(500)->Unit(benchmark::kMicrosecond);
+
+// A scene redraw while a drawing of 1 000 vertices is open, as a long random session leaves
+// one: clicks scattered over the whole area, the preview crossing itself everywhere, over a
+// small polygon in force (the view fitted to it until drawing starts). `range(0)` 0: the
+// particles moved, the preview unchanged; 1: a click before each redraw, one vertex more
+// (the drawing grows on from 1 000 vertices).
+void BM_GuiSceneReplotDrawing(benchmark::State& state) {
+    auto page = make_page(100);
+    page->vessel_box->setCurrentIndex(2);
+    ParticleArray small(3, 2);
+    small << -25.0, -20.0, 25.0, -20.0, 0.0, 25.0;
+    page->system->vessel.poly = small;
+    page->_draw_vessel_patch();
+    page->_enter_draw_mode();
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> across(-109.0, 109.0);
+    for (int k = 0; k < 1000; ++k) {
+        page->poly_points.emplace_back(across(rng), across(rng));
+    }
+    page->_preview_poly();
+    page->canvas_anim->replot(QCustomPlot::rpImmediateRefresh);
+    const bool click = state.range(0) == 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        page->system->integrate();
+        page->_redraw_particles();
+        state.ResumeTiming();
+        if (click) {
+            page->poly_points.emplace_back(across(rng), across(rng));
+            page->_preview_poly();
+        }
+        page->canvas_anim->replot(QCustomPlot::rpImmediateRefresh);
+    }
+    if (!page->canvas_anim->showing_preview()) state.SkipWithError("no preview");
+    state.counters["vertices"] = double(page->poly_points.size());
+    state.counters["view_x"] = page->ax_anim()->axis(QCPAxis::atBottom)->range().size();
+}
+BENCHMARK(BM_GuiSceneReplotDrawing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

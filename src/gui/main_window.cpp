@@ -72,18 +72,18 @@ QString find_viewer(const QString& command) {
 
 // The plain reason behind a failing exit code. The codes are those that xdg-open documents;
 // macOS's open ends with 1 on any failure, which the last line covers.
-QString viewer_failure_reason(int exit_code) {
+QString viewer_failure_reason(Lang lang, int exit_code) {
     switch (exit_code) {
         case 1:
-            return QStringLiteral("программе просмотра переданы неверные аргументы");
+            return ui_text(lang, "theory.reason.code1");
         case 2:
-            return QStringLiteral("программа просмотра не нашла файл");
+            return ui_text(lang, "theory.reason.code2");
         case 3:
-            return QStringLiteral("в системе нет приложения для просмотра PDF");
+            return ui_text(lang, "theory.reason.code3");
         case 4:
-            return QStringLiteral("приложение для просмотра PDF не смогло открыть файл");
+            return ui_text(lang, "theory.reason.code4");
         default:
-            return QStringLiteral("программа просмотра сообщила об ошибке");
+            return ui_text(lang, "theory.reason.code_other");
     }
 }
 
@@ -226,26 +226,24 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::open_theory_pdf() {
-    // The boxes speak Russian in every interface language.
+    // The boxes speak the interface language, and name the file they are about in full.
     const QString path = resource_path(QStringLiteral("theory.pdf"));
     const QFileInfo info(path);
     if (!info.exists()) {
-        show_box(this, QMessageBox::Warning, QStringLiteral("Файл не найден"),
-                 QStringLiteral("Файл theory.pdf не найден.\nИскали по пути:\n") +
-                     QDir::toNativeSeparators(path));
+        show_box(this, QMessageBox::Warning, ui_text(lang, "theory.missing.title"),
+                 ui_text(lang, "theory.missing.text").arg(QDir::toNativeSeparators(path)));
         return;
     }
     // An empty file would only make the viewer fail with a message of its own, or show a
     // blank window.
     if (info.isFile() && info.size() == 0) {
-        _report_theory_error(QStringLiteral("файл theory.pdf пуст (0 байт): ") +
-                             QDir::toNativeSeparators(path));
+        _report_theory_error(ui_text(lang, "theory.reason.empty"), path);
         return;
     }
 #if defined(Q_OS_WIN)
     if (viewer_override.isEmpty()) {
         QString error;
-        if (!shell_open(path, &error)) _report_theory_error(error);
+        if (!shell_open(path, &error)) _report_theory_error(error, path);
         return;
     }
 #endif
@@ -256,7 +254,7 @@ void MainWindow::_start_theory_viewer(const QString& path) {
     const QString command = viewer_command();
     const QString program = find_viewer(command);
     if (program.isEmpty()) {
-        _report_theory_error(QStringLiteral("не найдена команда %1").arg(command));
+        _report_theory_error(ui_text(lang, "theory.reason.no_command").arg(command), path);
         return;
     }
     // Not waited for: xdg-open without a recognised desktop runs the viewer in the foreground
@@ -268,29 +266,29 @@ void MainWindow::_start_theory_viewer(const QString& path) {
     viewer->setStandardInputFile(QProcess::nullDevice());
     viewer->setStandardOutputFile(QProcess::nullDevice());
     viewer->setStandardErrorFile(QProcess::nullDevice());
+    // The reasons are worded when the viewer has ended, in the language shown by then.
     connect(viewer, &QProcess::errorOccurred, this,
-            [this, viewer, command](QProcess::ProcessError error) {
+            [this, viewer, command, path](QProcess::ProcessError error) {
                 // A crash is reported when the process has finished.
                 if (error != QProcess::FailedToStart) return;
                 viewer->deleteLater();
                 // The file was found, so the system refused to run it (no permission, a
                 // missing interpreter); its own text names only the system call.
-                _report_theory_error(
-                    QStringLiteral("не удалось запустить команду %1: система не смогла её "
-                                   "выполнить")
-                        .arg(command));
+                _report_theory_error(ui_text(lang, "theory.reason.cannot_start").arg(command),
+                                     path);
             });
     connect(viewer, &QProcess::finished, this,
-            [this, viewer, command](int exit_code, QProcess::ExitStatus status) {
+            [this, viewer, command, path](int exit_code, QProcess::ExitStatus status) {
                 viewer->deleteLater();
                 if (status == QProcess::CrashExit) {
-                    _report_theory_error(
-                        QStringLiteral("команда %1 завершилась аварийно").arg(command));
+                    _report_theory_error(ui_text(lang, "theory.reason.crashed").arg(command),
+                                         path);
                 } else if (exit_code != 0) {
                     // One substitution pass, so that a % in the command's path stays as it is.
-                    _report_theory_error(QStringLiteral("%1 (команда %2 завершилась с кодом %3)")
-                                             .arg(viewer_failure_reason(exit_code), command,
-                                                  QString::number(exit_code)));
+                    _report_theory_error(ui_text(lang, "theory.reason.exit_code")
+                                             .arg(viewer_failure_reason(lang, exit_code), command,
+                                                  QString::number(exit_code)),
+                                         path);
                 }
             });
     // The path goes to the program as one argument, never through a command shell, so blanks
@@ -298,9 +296,10 @@ void MainWindow::_start_theory_viewer(const QString& path) {
     viewer->start(program, {path});
 }
 
-void MainWindow::_report_theory_error(const QString& reason) {
-    show_box(this, QMessageBox::Critical, QStringLiteral("Ошибка"),
-             QStringLiteral("Не удалось открыть файл теории: ") + reason);
+void MainWindow::_report_theory_error(const QString& reason, const QString& path) {
+    // One substitution pass: a % in the reason (a command's path) is not taken for a marker.
+    show_box(this, QMessageBox::Critical, ui_text(lang, "theory.error.title"),
+             ui_text(lang, "theory.error.text").arg(reason, QDir::toNativeSeparators(path)));
 }
 
 void set_theory_viewer_command(const QString& program) {

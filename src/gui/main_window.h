@@ -54,7 +54,7 @@ class MainWindow : public QMainWindow {
   private:
     void _apply_toolkit_translation();
     void _start_theory_viewer(const QString& path);
-    void _report_theory_error(const QString& reason);
+    void _report_theory_error(const QString& reason, const QString& path);
 };
 
 // Replaces the command that opens the theory document on systems other than Windows ("open"

@@ -148,6 +148,35 @@ class TestCanvasPaint : public QObject {
         QVERIFY(qGray(painted.pixel(side)) < 200);
     }
 
+    // A preview that grows by a vertex at a time keeps its edges in its picture and adds
+    // each new one; only the edge back to the first point moves. After every click the screen
+    // must match an export: an old closing edge left in the picture, or an edge missed,
+    // differs by a hundred levels and more along it.
+    void growing_preview_looks_as_drawn_directly() {
+        SimScene scene;
+        scene.resize(650, 650);
+        scene.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scene));
+        ParticleArray diamond(4, 2);
+        diamond << 100.0, 0.0, 0.0, 100.0, -100.0, 0.0, 0.0, -100.0;
+        scene.set_outline_polygon(diamond);
+        const std::vector<QPointF> clicks{{-80.3, -70.7}, {75.1, -64.9}, {60.6, 81.2},
+                                          {-40.2, 90.5},  {-95.0, 10.1}, {20.4, -20.8}};
+        std::vector<QPointF> drawn;
+        for (const QPointF& click : clicks) {
+            drawn.push_back(click);
+            if (drawn.size() < 2) continue;
+            scene.set_preview(drawn);
+            const QImage painted = shown(&scene);
+            const QImage direct = scene.toPixmap().toImage().convertToFormat(QImage::Format_RGB32);
+            const int worst = largest_difference(painted, direct,
+                                                 scene.axisRect()->rect().adjusted(1, 1, -1, -1));
+            QVERIFY2(worst <= 8, qPrintable(QStringLiteral("%1 points: a channel differs by %2")
+                                                .arg(drawn.size())
+                                                .arg(worst)));
+        }
+    }
+
     void bars_paint_as_plain_bars_data() {
         QTest::addColumn<int>("mode");
         QTest::newRow("distance") << 0;

@@ -1,5 +1,5 @@
-// Start-up settings, the main window (pages, navigation, the language cycle) and the theory
-// document.
+// Start-up settings and the main window (pages, navigation, the language cycle). The theory
+// document's tests are in tst_theory_document.cpp.
 #include <qcustomplot.h>
 
 #include <QAbstractButton>
@@ -34,64 +34,8 @@ using statphys::testing::TempResourceRoot;
 
 namespace {
 
-// A message box that was shown while an action ran.
-struct SeenBox {
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-    QWidget* parent;
-};
-
-// Runs `action`, closing and recording every modal message box that appears meanwhile, as a
-// user reading it and pressing OK would.
-QList<SeenBox> run_catching_boxes(const std::function<void()>& action) {
-    QList<SeenBox> seen;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&seen] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            seen.append({box->icon(), box->windowTitle(), box->text(), box->parentWidget()});
-            box->done(QMessageBox::Ok);
-        }
-    });
-    poll.start();
-    action();
-    poll.stop();
-    return seen;
-}
-
-// Sets PATH for the lifetime of the object.
-class PathOverride {
-  public:
-    explicit PathOverride(const QString& path) : saved(qgetenv("PATH")) {
-        qputenv("PATH", QFile::encodeName(path));
-    }
-    ~PathOverride() { qputenv("PATH", saved); }
-
-  private:
-    QByteArray saved;
-};
-
-// Writes an executable shell script `name` into `dir` and returns its path.
-QString write_script(const QTemporaryDir& dir, const QString& name, const QByteArray& body) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return {};
-    f.write(body);
-    f.close();
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-}
-
-// Waits until every viewer command that the window started has ended and been let go.
-bool viewers_ended(MainWindow& w, int timeout_ms = 15000) {
-    return QTest::qWaitFor(
-        [&w] { return w.findChildren<QProcess*>(Qt::FindDirectChildrenOnly).isEmpty(); },
-        timeout_ms);
-}
-
-// Texts under `root` that are the table's text in some language but not in `lang`: what a
-// page forgot to translate.
+// Texts and tooltips under `root` that are the table's text in some language but not in
+// `lang`: what a page forgot to translate.
 QStringList foreign_texts(const QWidget* root, Lang lang) {
     QSet<QString> own;
     QSet<QString> any;
@@ -108,6 +52,7 @@ QStringList foreign_texts(const QWidget* root, Lang lang) {
     for (const QComboBox* w : root->findChildren<QComboBox*>()) {
         for (int i = 0; i < w->count(); ++i) texts << w->itemText(i);
     }
+    for (const QWidget* w : root->findChildren<QWidget*>()) texts << w->toolTip();
     QStringList foreign;
     for (const QString& t : texts) {
         if (any.contains(t) && !own.contains(t)) foreign << t;
@@ -157,7 +102,6 @@ class TestMainWindow : public QObject {
     }
     void cleanup() {
         window.reset();
-        set_theory_viewer_command({});
         root.reset();
         QApplication::setFont(default_font);
     }
@@ -173,16 +117,6 @@ class TestMainWindow : public QObject {
     void language_cycle_reaches_every_page();
     void pages_switch_and_come_back();
 
-    // the theory document
-    void missing_theory_document_data();
-    void missing_theory_document();
-    void viewer_receives_the_exact_path();
-    void open_viewer_keeps_the_window_live();
-    void failing_viewer_is_reported_data();
-    void failing_viewer_is_reported();
-    void viewer_that_cannot_start_is_reported_data();
-    void viewer_that_cannot_start_is_reported();
-    void empty_theory_document_is_reported();
 };
 
 // --------------------------------------------------------------------------- start-up
@@ -310,244 +244,6 @@ void TestMainWindow::pages_switch_and_come_back() {
     QTest::mouseClick(w.authors->back_btn, Qt::LeftButton);
     QCOMPARE(w.stack->currentWidget(), w.menu);
     QCOMPARE(w.stack->count(), 3);
-}
-
-// --------------------------------------------------------------------------- theory document
-
-void TestMainWindow::missing_theory_document_data() {
-    QTest::addColumn<int>("flag_presses");
-    QTest::newRow("russian interface") << 0;
-    QTest::newRow("english interface") << 1;
-    QTest::newRow("chinese interface") << 2;
-}
-
-void TestMainWindow::missing_theory_document() {
-    QFETCH(int, flag_presses);
-    window = std::make_unique<MainWindow>();
-    MainWindow& w = *window;
-    for (int i = 0; i < flag_presses; ++i) w.toggle_language();
-
-    const QList<SeenBox> boxes = run_catching_boxes([&] { w.open_theory_pdf(); });
-
-    QCOMPARE(boxes.size(), 1);
-    const SeenBox& box = boxes.first();
-    QCOMPARE(box.icon, QMessageBox::Warning);
-    QCOMPARE(box.parent, &w);
-    QCOMPARE(box.title, QStringLiteral("Файл не найден"));
-    const QStringList lines = box.text.split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines[0], QStringLiteral("Файл theory.pdf не найден."));
-    QCOMPARE(lines[1], QStringLiteral("Искали по пути:"));
-    QCOMPARE(lines[2], QDir::toNativeSeparators(root->file(QStringLiteral("theory.pdf"))));
-    QCOMPARE(w.stack->currentWidget(), w.menu);
-}
-
-void TestMainWindow::viewer_receives_the_exact_path() {
-#if !defined(Q_OS_LINUX)
-    QSKIP("the stand-in viewer is an xdg-open shell script");
-#else
-    QVERIFY(root->write_bytes(QStringLiteral("theory.pdf"), "%PDF-1.4\n"));
-    QTemporaryDir bin;
-    QVERIFY(bin.isValid());
-    // The stand-in, found on PATH under the system's own name, records its arguments.
-    const QString record = bin.filePath(QStringLiteral("argv.txt"));
-    QVERIFY(!write_script(
-                 bin, QStringLiteral("xdg-open"),
-                 "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + QFile::encodeName(record) + "'\n")
-                 .isEmpty());
-    window = std::make_unique<MainWindow>();
-
-    QList<SeenBox> boxes;
-    {
-        PathOverride path(bin.path());
-        boxes = run_catching_boxes([&] {
-            window->open_theory_pdf();
-            QVERIFY(viewers_ended(*window));
-        });
-    }
-
-    QVERIFY(boxes.isEmpty());
-    QFile f(record);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QStringList argv = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    QCOMPARE(argv.value(0), QStringLiteral("1"));
-    QCOMPARE(argv.value(1), root->file(QStringLiteral("theory.pdf")));
-    QVERIFY(argv.value(1).contains(QStringLiteral(" \"q\" ")));
-#endif
-}
-
-void TestMainWindow::open_viewer_keeps_the_window_live() {
-#if !defined(Q_OS_UNIX)
-    QSKIP("the stand-in viewer is a shell script");
-#else
-    QVERIFY(root->write_bytes(QStringLiteral("theory.pdf"), "%PDF-1.4\n"));
-    QTemporaryDir bin;
-    QVERIFY(bin.isValid());
-    // Like xdg-open without a recognised desktop: it ends only when its viewer is closed,
-    // here after three seconds.
-    const QString closed = bin.filePath(QStringLiteral("closed"));
-    const QString viewer =
-        write_script(bin, QStringLiteral("viewer"),
-                     "#!/bin/sh\n/bin/sleep 3\n: > '" + QFile::encodeName(closed) + "'\n");
-    QVERIFY(!viewer.isEmpty());
-    set_theory_viewer_command(viewer);
-    window = std::make_unique<MainWindow>();
-    QVERIFY(window->sim->timer->isActive());
-    QSignalSpy ticks(window->sim->timer, &QTimer::timeout);
-
-    QList<SeenBox> boxes;
-    bool open_at_return = false;
-    long long step_at_return = 0;
-    boxes = run_catching_boxes([&] {
-        window->open_theory_pdf();
-        open_at_return = !QFile::exists(closed);
-        step_at_return = window->sim->system->step;
-        QVERIFY(viewers_ended(*window));
-    });
-
-    QVERIFY2(open_at_return, "the window waited for the viewer to close");
-    QVERIFY(QFile::exists(closed));
-    QVERIFY(boxes.isEmpty());
-    // The page's clock went on while the viewer was open: about 60 ticks a second, well over
-    // a hundred in three seconds; the bound leaves room for a busy machine.
-    QVERIFY2(ticks.size() > 60, qPrintable(QString::number(ticks.size())));
-    QVERIFY(window->sim->system->step > step_at_return);
-#endif
-}
-
-void TestMainWindow::failing_viewer_is_reported_data() {
-    QTest::addColumn<QByteArray>("ending");  // the stand-in's last line
-    QTest::addColumn<QString>("reason");
-    QTest::addColumn<QString>("code");  // empty: no exit code to name
-    QTest::newRow("no application for PDF (3)")
-        << QByteArray("exit 3") << "в системе нет приложения для просмотра PDF"
-        << "завершилась с кодом 3";
-    QTest::newRow("the action failed (4)")
-        << QByteArray("exit 4") << "приложение для просмотра PDF не смогло открыть файл"
-        << "завершилась с кодом 4";
-    QTest::newRow("a code of no documented meaning")
-        << QByteArray("exit 9") << "программа просмотра сообщила об ошибке"
-        << "завершилась с кодом 9";
-    QTest::newRow("killed") << QByteArray("kill -KILL $$") << "завершилась аварийно" << QString();
-}
-
-void TestMainWindow::failing_viewer_is_reported() {
-#if !defined(Q_OS_UNIX)
-    QSKIP("the stand-in viewer is a shell script");
-#else
-    QFETCH(QByteArray, ending);
-    QFETCH(QString, reason);
-    QFETCH(QString, code);
-    QVERIFY(root->write_bytes(QStringLiteral("theory.pdf"), "%PDF-1.4\n"));
-    QTemporaryDir bin;
-    QVERIFY(bin.isValid());
-    const QString viewer =
-        write_script(bin, QStringLiteral("viewer"), "#!/bin/sh\n" + ending + "\n");
-    QVERIFY(!viewer.isEmpty());
-    set_theory_viewer_command(viewer);
-    window = std::make_unique<MainWindow>();
-    window->toggle_language();  // the box stays Russian in English too
-
-    const QList<SeenBox> boxes = run_catching_boxes([&] {
-        window->open_theory_pdf();
-        QVERIFY(viewers_ended(*window));
-    });
-
-    QCOMPARE(boxes.size(), 1);
-    const SeenBox& box = boxes.first();
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.parent, window.get());
-    QCOMPARE(box.title, QStringLiteral("Ошибка"));
-    QVERIFY2(box.text.startsWith(QStringLiteral("Не удалось открыть файл теории: ")),
-             qPrintable(box.text));
-    QVERIFY2(box.text.contains(reason), qPrintable(box.text));
-    if (!code.isEmpty()) QVERIFY2(box.text.contains(code), qPrintable(box.text));
-    QVERIFY2(box.text.contains(viewer), qPrintable(box.text));  // which command failed
-    QCOMPARE(window->stack->currentWidget(), window->menu);
-#endif
-}
-
-void TestMainWindow::viewer_that_cannot_start_is_reported_data() {
-    QTest::addColumn<QString>("how");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("no xdg-open on PATH") << "empty PATH"
-                                         << "не найдена команда xdg-open";
-    QTest::newRow("named viewer missing") << "missing file"
-                                          << "не найдена команда ";
-    QTest::newRow("viewer that cannot be run") << "bad interpreter"
-                                               << "не удалось запустить команду ";
-}
-
-void TestMainWindow::viewer_that_cannot_start_is_reported() {
-#if !defined(Q_OS_LINUX)
-    QSKIP("finding no xdg-open is a Linux matter");
-#else
-    QFETCH(QString, how);
-    QFETCH(QString, reason);
-    QVERIFY(root->write_bytes(QStringLiteral("theory.pdf"), "%PDF-1.4\n"));
-    QTemporaryDir bin;
-    QVERIFY(bin.isValid());
-    if (how == "missing file") {
-        set_theory_viewer_command(bin.filePath(QStringLiteral("no-such-viewer")));
-    } else if (how == "bad interpreter") {
-        const QString viewer =
-            write_script(bin, QStringLiteral("viewer"), "#!/no/such/interpreter\nexit 0\n");
-        QVERIFY(!viewer.isEmpty());
-        set_theory_viewer_command(viewer);
-    }
-    window = std::make_unique<MainWindow>();
-    window->toggle_language();  // the box stays Russian in English too
-
-    QList<SeenBox> boxes;
-    {
-        PathOverride path(bin.path());
-        boxes = run_catching_boxes([&] {
-            window->open_theory_pdf();
-            QVERIFY(viewers_ended(*window));
-        });
-    }
-
-    QCOMPARE(boxes.size(), 1);
-    const SeenBox& box = boxes.first();
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.parent, window.get());
-    QCOMPARE(box.title, QStringLiteral("Ошибка"));
-    QVERIFY2(box.text.startsWith(QStringLiteral("Не удалось открыть файл теории: ") + reason),
-             qPrintable(box.text));
-    // The system call's own words are no reason a reader can act on.
-    QVERIFY2(!box.text.contains(QStringLiteral("execvp")), qPrintable(box.text));
-#endif
-}
-
-void TestMainWindow::empty_theory_document_is_reported() {
-#if !defined(Q_OS_UNIX)
-    QSKIP("the stand-in viewer is a shell script");
-#else
-    QVERIFY(root->write_bytes(QStringLiteral("theory.pdf"), ""));
-    QTemporaryDir bin;
-    QVERIFY(bin.isValid());
-    const QString ran = bin.filePath(QStringLiteral("ran"));
-    const QString viewer = write_script(bin, QStringLiteral("viewer"),
-                                        "#!/bin/sh\n: > '" + QFile::encodeName(ran) + "'\n");
-    QVERIFY(!viewer.isEmpty());
-    set_theory_viewer_command(viewer);
-    window = std::make_unique<MainWindow>();
-
-    const QList<SeenBox> boxes = run_catching_boxes([&] {
-        window->open_theory_pdf();
-        QVERIFY(viewers_ended(*window));
-    });
-
-    QCOMPARE(boxes.size(), 1);
-    const SeenBox& box = boxes.first();
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.title, QStringLiteral("Ошибка"));
-    QVERIFY2(box.text.startsWith(QStringLiteral("Не удалось открыть файл теории: файл "
-                                                "theory.pdf пуст")),
-             qPrintable(box.text));
-    QVERIFY(box.text.contains(QDir::toNativeSeparators(root->file(QStringLiteral("theory.pdf")))));
-    QVERIFY2(!QFile::exists(ran), "the empty file was handed to the viewer");
-#endif
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
+#include <algorithm>
 
 #include "gui/main_window.h"
 #include "gui/widgets/custom_widgets.h"
@@ -54,12 +55,19 @@ class TestPageFeedback : public QObject {
         sim.set_language(lang);
         QCOMPARE(page->canvas_anim->cursor().shape(), Qt::ArrowCursor);
         QVERIFY(!page->draw_hint->isVisible());
+        page->vessel_box->setCurrentIndex(2);
+        QApplication::processEvents();
+        const QRect scene = page->canvas_anim->geometry();
         start_drawing();
+        QApplication::processEvents();
         QCOMPARE(page->canvas_anim->cursor().shape(), Qt::CrossCursor);
         QVERIFY(page->draw_hint->isVisible());
         QCOMPARE(page->draw_hint->text(), text_of(lang, "sim.draw.hint"));
         QVERIFY(page->draw_hint->heightForWidth(page->draw_hint->width()) <=
                 page->draw_hint->height());
+        // The hint had its room all along: the scene stays where it was.
+        QCOMPARE(page->canvas_anim->geometry(), scene);
+        QVERIFY(!page->draw_hint->geometry().intersects(scene));
 
         const QCPCurve* old = page->vessel_artist();
         QVERIFY(old != nullptr);
@@ -85,6 +93,8 @@ class TestPageFeedback : public QObject {
         QVERIFY(page->canvas_anim->ghost_outline() == nullptr);
         QCOMPARE(page->canvas_anim->cursor().shape(), Qt::ArrowCursor);
         QVERIFY(!page->draw_hint->isVisible());
+        QApplication::processEvents();
+        QCOMPARE(page->canvas_anim->geometry(), scene);
     }
 
     void escape_abandons_drawing_then_ends_selection() {
@@ -137,6 +147,35 @@ class TestPageFeedback : public QObject {
         QVERIFY(page->btn_draw->toolTip().contains("Esc"));
         QVERIFY(page->btn_particle_select->toolTip().contains("Esc"));
         QVERIFY(page->btn_toggle_settings_small->toolTip().contains("F11"));
+    }
+
+    void tooltips_speak_the_interface_language_data() { tooltips_name_the_keys_data(); }
+    void tooltips_speak_the_interface_language() {
+        QFETCH(Lang, lang);
+        sim.set_language(lang);
+        // The display-mode button's tooltip follows its mode through a whole cycle and a
+        // change of language; nowhere on the page is a tooltip left in Russian.
+        const char* keys[] = {"sim.display_mode.distance.tooltip",
+                              "sim.display_mode.projections.tooltip",
+                              "sim.display_mode.signed.tooltip"};
+        const auto cyrillic = [](const QString& text) {
+            return std::any_of(text.begin(), text.end(),
+                               [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+        };
+        for (int step = 0; step < 3; ++step) {
+            const int mode = page->distance_display_mode;
+            QCOMPARE(page->btn_switch_display_mode->toolTip(), text_of(lang, keys[mode]));
+            QCOMPARE(cyrillic(page->btn_switch_display_mode->toolTip()), lang == Lang::RU);
+            if (lang != Lang::RU) {
+                for (const QWidget* w : page->findChildren<QWidget*>())
+                    QVERIFY2(!cyrillic(w->toolTip()),
+                             qPrintable(w->objectName() + ": " + w->toolTip()));
+            }
+            QTest::mouseClick(page->btn_switch_display_mode, Qt::LeftButton);
+        }
+        sim.set_language(Lang((int(lang) + 1) % 3));
+        QCOMPARE(page->btn_switch_display_mode->toolTip(),
+                 text_of(Lang((int(lang) + 1) % 3), keys[page->distance_display_mode]));
     }
 
     void following_a_pair_repaints_at_the_circles_rate() {

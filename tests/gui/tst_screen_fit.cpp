@@ -2,8 +2,8 @@
 // in all three languages. The offscreen platform is given one virtual screen of each size; the
 // main window goes full-screen on each in turn, as it does at start-up, and every page is then
 // read through the widget tree: the window fits its screen, the settings panel needs no
-// sideways scrolling, every text fits its widget and every plot keeps its axes, tick numbers
-// and titles inside its canvas.
+// sideways scrolling, every text fits its widget, every plot keeps its axes, tick numbers
+// and titles inside its canvas, and no two tick numbers of an axis run into each other.
 #include <qcustomplot.h>
 
 #include <QAbstractButton>
@@ -25,8 +25,10 @@
 #include "gui/main_window.h"
 #include "gui/resources.h"
 #include "gui/widgets/authors.h"
+#include "gui/widgets/energy_view.h"
 #include "gui/widgets/histogram_panel.h"
 #include "gui/widgets/main_menu.h"
+#include "gui/widgets/reference_overlay.h"
 #include "gui/widgets/simulation.h"
 
 Q_DECLARE_METATYPE(statphys::Lang)
@@ -167,6 +169,109 @@ QStringList plot_overflows(QCustomPlot* plot, const QList<QCPAxisRect*>& areas,
     return out;
 }
 
+// Tick numbers of one axis that run into each other, as the plot last drew them: each pair
+// named with its plot, area and axis.
+QStringList crowded_ticks(const QString& plot_name, QCustomPlot* plot) {
+    QStringList out;
+    const QList<QCPAxisRect*> areas = plot->axisRects();
+    for (int k = 0; k < areas.size(); ++k) {
+        for (QCPAxis* axis : areas[k]->axes()) {
+            if (!axis->visible() || !axis->tickLabels()) continue;
+            const QFontMetrics fm(axis->tickLabelFont());
+            const bool across = axis->orientation() == Qt::Horizontal;
+            const QVector<double> ticks = axis->tickVector();
+            const QVector<QString> labels = axis->tickVectorLabels();
+            std::vector<std::pair<double, int>> at;  // pixel along the axis, tick index
+            for (int i = 0; i < ticks.size(); ++i) {
+                if (axis->range().contains(ticks[i]))
+                    at.emplace_back(axis->coordToPixel(ticks[i]), i);
+            }
+            std::sort(at.begin(), at.end());
+            for (std::size_t j = 1; j < at.size(); ++j) {
+                const QString a = labels.value(at[j - 1].second);
+                const QString b = labels.value(at[j].second);
+                const double room = across ? 0.5 * (fm.horizontalAdvance(a) + fm.horizontalAdvance(b))
+                                           : fm.height();
+                if (at[j].first - at[j - 1].first < room)
+                    out << QStringLiteral("%1 area %2 %3: '%4' and '%5' %6 px apart, need %7")
+                               .arg(plot_name)
+                               .arg(k)
+                               .arg(across ? "x" : "y")
+                               .arg(a, b)
+                               .arg(at[j].first - at[j - 1].first)
+                               .arg(room);
+            }
+        }
+    }
+    return out;
+}
+
+// The box a text item takes on the canvas, placed by its alignment: its text and padding
+// (which a readout fills with its background), or its text alone.
+QRectF text_box(const QCPItemText* t, bool with_padding = true) {
+    const QMargins pad = t->padding();
+    const QSizeF size = QSizeF(QFontMetrics(t->font())
+                                   .boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft,
+                                                 t->text())
+                                   .size()) +
+                        QSizeF(pad.left() + pad.right(), pad.top() + pad.bottom());
+    const QPointF at = t->position->pixelPosition();
+    const Qt::Alignment a = t->positionAlignment();
+    const double x = a & Qt::AlignHCenter ? at.x() - size.width() / 2
+                     : a & Qt::AlignRight ? at.x() - size.width()
+                                          : at.x();
+    const double y = a & Qt::AlignVCenter ? at.y() - size.height() / 2
+                     : a & Qt::AlignBottom ? at.y() - size.height()
+                                           : at.y();
+    const QRectF box(QPointF(x, y), size);
+    return with_padding ? box : box.adjusted(pad.left(), pad.top(), -pad.right(), -pad.bottom());
+}
+
+// Readouts and legends of the histograms that lie over a plotting area (and so over its bars
+// or the law's line), over a title, over each other, or outside the canvas.
+QStringList misplaced_readouts(HistogramPanel* panel) {
+    QStringList out;
+    const QRectF canvas = panel->canvas_hist->rect();
+    const std::array<QCPAxisRect*, 3> areas{panel->ax_histx, panel->ax_histy, panel->ax_histd};
+    const std::array<QCPItemText*, 3> titles{panel->title_x, panel->title_y, panel->title_d};
+    for (int k = 0; k < 3; ++k) {
+        QList<std::pair<QString, QRectF>> boxes;
+        QCPItemText* readout = panel->reference->readout_item(k);
+        if (readout->visible() && !readout->text().isEmpty())
+            boxes.append({QStringLiteral("readout '%1'").arg(readout->text()), text_box(readout)});
+        QCPLegend* legend = panel->reference->legend(k);
+        if (legend->visible() && legend->itemCount() > 0)
+            boxes.append({QStringLiteral("legend"), QRectF(legend->outerRect())});
+        for (const auto& [what, box] : boxes) {
+            const QString where = QStringLiteral("area %1 %2 (%3,%4 %5x%6)")
+                                      .arg(k)
+                                      .arg(what)
+                                      .arg(box.x())
+                                      .arg(box.y())
+                                      .arg(box.width())
+                                      .arg(box.height());
+            if (!canvas.contains(box)) out << where + QStringLiteral(" leaves the canvas");
+            for (int j = 0; j < 3; ++j) {
+                // The frame line of an area may touch a strip; its inside may not.
+                if (box.intersects(QRectF(areas[j]->rect()).adjusted(1, 1, -1, -1)))
+                    out << where + QStringLiteral(" covers plotting area %1").arg(j);
+                if (!titles[j]->text().isEmpty() && box.intersects(text_box(titles[j], false)))
+                    out << where + QStringLiteral(" covers title %1").arg(j);
+            }
+        }
+        if (boxes.size() == 2 && boxes[0].second.intersects(boxes[1].second))
+            out << QStringLiteral("area %1: readout and legend overlap").arg(k);
+    }
+    return out;
+}
+
+// Paints `plot` as the event loop would: a replot, and any replot it asks for after it.
+void settle(QCustomPlot* plot) {
+    plot->replot();
+    QApplication::processEvents();
+    plot->replot();
+}
+
 }  // namespace
 
 class TestScreenFit : public QObject {
@@ -267,8 +372,46 @@ class TestScreenFit : public QObject {
                 {sim->hist_panel->title_x, sim->hist_panel->title_y, sim->hist_panel->title_d});
             QVERIFY2(over.isEmpty(), qPrintable(QStringLiteral("mode %1: ").arg(mode) +
                                                 over.join(QStringLiteral("; "))));
+            settle(sim->canvas_hist);
+            const QStringList crowded =
+                crowded_ticks(QStringLiteral("histograms, mode %1").arg(mode), sim->canvas_hist);
+            QVERIFY2(crowded.isEmpty(), qPrintable(crowded.join(QStringLiteral("; "))));
             sim->_switch_display_mode();
         }
+        // The ideal-gas lines on: readouts and legends in the strips over the areas, in
+        // every mode.
+        QTest::mouseClick(sim->btn_reference, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(sim->reference_laws != nullptr, 10000);
+        for (int mode = 0; mode < 3; ++mode) {
+            sim->_reset_data();
+            settle(sim->canvas_hist);
+            const QStringList misplaced = misplaced_readouts(sim->hist_panel);
+            QVERIFY2(misplaced.isEmpty(), qPrintable(QStringLiteral("mode %1: ").arg(mode) +
+                                                     misplaced.join(QStringLiteral("; "))));
+            const QStringList over = plot_overflows(
+                sim->canvas_hist,
+                {sim->hist_panel->ax_histx, sim->hist_panel->ax_histy, sim->hist_panel->ax_histd},
+                {sim->hist_panel->title_x, sim->hist_panel->title_y, sim->hist_panel->title_d});
+            QVERIFY2(over.isEmpty(), qPrintable(QStringLiteral("lines on, mode %1: ").arg(mode) +
+                                                over.join(QStringLiteral("; "))));
+            sim->_switch_display_mode();
+        }
+        QTest::mouseClick(sim->btn_reference, Qt::LeftButton);
+
+        // The speed and temperature view, with a temperature series of some length.
+        QTest::mouseClick(sim->btn_energy_view, Qt::LeftButton);
+        QVERIFY(sim->energy_view);
+        for (int i = 0; i < 40; ++i) {
+            for (int k = 0; k < 25; ++k) sim->system->integrate();
+            sim->_sample_energy();
+        }
+        sim->_draw_energy_view();
+        QApplication::processEvents();
+        QCustomPlot* energy = sim->hist_panel->energy_view->canvas_energy;
+        settle(energy);
+        const QStringList crowded = crowded_ticks(QStringLiteral("speeds and T(t)"), energy);
+        QVERIFY2(crowded.isEmpty(), qPrintable(crowded.join(QStringLiteral("; "))));
+        QTest::mouseClick(sim->btn_energy_view, Qt::LeftButton);
 
         // The scene: its area and title inside the canvas, one unit as long across as up.
         SimScene* scene = sim->canvas_anim;

@@ -104,6 +104,106 @@ class TestSimulationPolygon : public QObject {
         QCOMPARE(preview->data()->size(), 2);
         // The walls stay those of the old polygon while drawing.
         QCOMPARE(page->system->vessel.poly->rows(), 3);
+
+        // From the third point on, the preview shows the edge a right press would close.
+        sim.click_scene(0.0, 70.0);
+        preview = page->vessel_artist();
+        QCOMPARE(preview->pen().style(), Qt::DashLine);
+        QCOMPARE(preview->data()->size(), 4);
+        const QCPCurveData first = *preview->data()->at(0);
+        const QCPCurveData last = *preview->data()->at(3);
+        QCOMPARE(last.key, first.key);
+        QCOMPARE(last.value, first.value);
+        QCOMPARE(preview->data()->at(2)->value, page->poly_points[2].y());
+    }
+
+    void a_larger_vessel_can_be_drawn_after_a_small_one() {
+        // The view fits a closed polygon closely; drawing must not stay inside that box.
+        choose_polygon_and_draw();
+        const std::vector<QPointF> small{{-25.0, -20.0}, {25.0, -20.0}, {0.0, 25.0}};
+        for (const QPointF& p : small) sim.click_scene(p.x(), p.y());
+        sim.click_scene(0.0, 0.0, Qt::RightButton);
+        QVERIFY(!page->draw_mode);
+        QCOMPARE(page->system->vessel.poly->rows(), 3);
+        QCPAxis* x = page->ax_anim()->axis(QCPAxis::atBottom);
+        QCPAxis* y = page->ax_anim()->axis(QCPAxis::atLeft);
+        QVERIFY(x->range().upper < 40.0);  // zoomed onto the small triangle
+
+        QTest::mouseClick(page->btn_draw, Qt::LeftButton);
+        // The whole default area and its margin, both ways.
+        QVERIFY(x->range().lower <= -110.0 && x->range().upper >= 110.0);
+        QVERIFY(y->range().lower <= -110.0 && y->range().upper >= 110.0);
+        // Twice as large, and more: every vertex lands where it was aimed.
+        const std::vector<QPointF> large{{-100.0, -95.0}, {100.0, -95.0}, {0.0, 105.0}};
+        for (const QPointF& p : large) sim.click_scene(p.x(), p.y());
+        QCOMPARE(page->poly_points.size(), large.size());
+        sim.click_scene(0.0, 0.0, Qt::RightButton);
+        QVERIFY(!page->draw_mode);
+        QVERIFY(page->findChild<QMessageBox*>(QStringLiteral("box_polygon_refused")) == nullptr);
+        const ParticleArray& drawn = *page->system->vessel.poly;
+        QCOMPARE(drawn.rows(), 3);
+        const double tol = pixel_tolerance(page);
+        for (Eigen::Index i = 0; i < 3; ++i) {
+            QVERIFY(qAbs(drawn(i, 0) - large[std::size_t(i)].x()) <= 2.0 * tol);
+            QVERIFY(qAbs(drawn(i, 1) - large[std::size_t(i)].y()) <= 2.0 * tol);
+        }
+        QVERIFY(all_inside(*page->system));
+        QVERIFY(x->range().upper > 100.0);  // and the view fits the new one
+    }
+
+    void abandoned_drawing_leaves_no_preview_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("drawing_after");
+        QTest::newRow("Esc") << "esc" << false;
+        QTest::newRow("Draw pressed again") << "draw" << true;
+        QTest::newRow("another vessel") << "vessel" << false;
+        QTest::newRow("Clear") << "clear" << true;
+        QTest::newRow("N changed while drawing") << "rebuild" << true;
+    }
+    void abandoned_drawing_leaves_no_preview() {
+        QFETCH(QString, how);
+        QFETCH(bool, drawing_after);
+        choose_polygon_and_draw();
+        sim.click_scene(-50.0, -50.0);
+        sim.click_scene(50.0, -50.0);
+        sim.click_scene(0.0, 60.0);
+        QVERIFY(page->canvas_anim->showing_preview());
+        QVERIFY(page->canvas_anim->ghost_outline() != nullptr);
+        if (how == "esc") {
+            QTest::keyClick(page->canvas_anim, Qt::Key_Escape);
+        } else if (how == "draw") {
+            QTest::mouseClick(page->btn_draw, Qt::LeftButton);
+        } else if (how == "vessel") {
+            page->vessel_box->setCurrentIndex(1);
+        } else if (how == "clear") {
+            QTest::mouseClick(page->btn_clear, Qt::LeftButton);
+        } else {
+            page->spin_N->setValue(15);
+        }
+        QCOMPARE(page->draw_mode, drawing_after);
+        if (how == "rebuild") {
+            // Not abandoned: the points and their preview stay, over the rebuilt system.
+            QCOMPARE(page->poly_points.size(), std::size_t{3});
+            QVERIFY(page->canvas_anim->showing_preview());
+            QCOMPARE(page->vessel_artist()->data()->size(), 4);
+            return;
+        }
+        QVERIFY(page->poly_points.empty());
+        QVERIFY(!page->canvas_anim->showing_preview());
+        QVERIFY(page->canvas_anim->ghost_outline() == nullptr);
+        // Nothing but the outline in force (none after Clear), solid.
+        const bool outline = how != "clear";
+        QCOMPARE(page->canvas_anim->plottableCount(), outline ? 1 : 0);
+        QCOMPARE(page->vessel_artist() != nullptr, outline);
+        if (outline) QCOMPARE(page->vessel_artist()->pen().style(), Qt::SolidLine);
+        if (drawing_after) {
+            // A fresh drawing from here: one point shows nothing, two a preview of two.
+            sim.click_scene(-30.0, 40.0);
+            QVERIFY(!page->canvas_anim->showing_preview());
+            sim.click_scene(30.0, 40.0);
+            QVERIFY(page->canvas_anim->showing_preview());
+            QCOMPARE(page->vessel_artist()->data()->size(), 2);
+        }
     }
 
     void right_press_closes_with_three_points_or_more() {
@@ -269,7 +369,7 @@ class TestSimulationPolygon : public QObject {
         QVERIFY(all_inside(*page->system));
     }
 
-    void clear_while_drawing_keeps_the_drawing() {
+    void clear_while_drawing_starts_it_afresh() {
         choose_polygon_and_draw();
         sim.click_scene(-50.0, -50.0);
         sim.click_scene(50.0, -50.0);
@@ -277,12 +377,14 @@ class TestSimulationPolygon : public QObject {
         QTest::mouseClick(page->btn_clear, Qt::LeftButton);
         QVERIFY(page->vessel_artist() == nullptr);
         QVERIFY(page->draw_mode);
-        QCOMPARE(page->poly_points.size(), std::size_t{2});
+        QVERIFY(page->poly_points.empty());
+        sim.click_scene(-60.0, -40.0);
+        sim.click_scene(60.0, -40.0);
         sim.click_scene(0.0, 60.0);
-        QVERIFY(page->vessel_artist() != nullptr);
-        QCOMPARE(page->vessel_artist()->data()->size(), 3);
+        QCOMPARE(page->vessel_artist()->data()->size(), 4);
         sim.click_scene(0.0, 0.0, Qt::RightButton);
         QCOMPARE(QString::fromStdString(page->system->vessel.kind), QStringLiteral("poly"));
+        QCOMPARE(page->system->vessel.poly->rows(), 3);
         QVERIFY(all_inside(*page->system));
     }
 
@@ -323,15 +425,19 @@ class TestSimulationPolygon : public QObject {
         sim.click_scene(-50.0, -50.0);
         sim.click_scene(50.0, -50.0);
         QCOMPARE(page->vessel_artist()->pen().style(), Qt::DashLine);
+        const QCPRange view = page->ax_anim()->axis(QCPAxis::atBottom)->range();
         page->spin_N->setValue(15);
-        // The outline of the carried-over polygon replaces the preview ...
-        QCOMPARE(page->vessel_artist()->pen().style(), Qt::SolidLine);
+        // Drawing goes on over the rebuilt system: the preview, the dimmed outline of the
+        // carried-over polygon and the view all stay ...
         QVERIFY(page->draw_mode);
         QCOMPARE(page->poly_points.size(), std::size_t{2});
-        // ... and the next left press shows the preview with every point again.
+        QCOMPARE(page->vessel_artist()->pen().style(), Qt::DashLine);
+        QVERIFY(page->canvas_anim->ghost_outline() != nullptr);
+        QCOMPARE(page->ax_anim()->axis(QCPAxis::atBottom)->range(), view);
+        // ... and the next left press adds to the same points.
         sim.click_scene(0.0, 50.0);
         QCOMPARE(page->vessel_artist()->pen().style(), Qt::DashLine);
-        QCOMPARE(page->vessel_artist()->data()->size(), 3);
+        QCOMPARE(page->vessel_artist()->data()->size(), 4);
     }
 
     void another_shape_ends_drawing() {

@@ -474,11 +474,10 @@ class TestSimulationSettings : public QObject {
         const QString texts[3] = {text_of(l, "sim.display_mode.distance"),
                                   text_of(l, "sim.display_mode.projections"),
                                   text_of(l, "sim.display_mode.signed")};
-        // The tooltips are Russian in every language.
-        const QString tips[3] = {
-            QStringLiteral("Показать обычное евклидово расстояние между частицами"),
-            QStringLiteral("Показать проекции расстояния по осям X и Y"),
-            QStringLiteral("Показать ориентированное расстояние со знаком")};
+        // The tooltips speak the interface language too.
+        const QString tips[3] = {text_of(l, "sim.display_mode.distance.tooltip"),
+                                 text_of(l, "sim.display_mode.projections.tooltip"),
+                                 text_of(l, "sim.display_mode.signed.tooltip")};
         QPushButton* button = page->btn_switch_display_mode;
         for (int press = 0; press <= 3; ++press) {
             const int mode = press % 3;

@@ -22,15 +22,7 @@ namespace statphys {
 
 namespace {
 
-// The figure's fixed margins, as fractions of the canvas: the plotting areas start at 0.2 of
-// the width, the top one ends at 0.93 and the bottom one starts at 0.07 of the height, and two
-// areas are 0.4 of an area's height apart.
-constexpr double LEFT = 0.20;
-constexpr double RIGHT = 0.96;
-constexpr double TOP = 0.07;     // from the top edge
-constexpr double BOTTOM = 0.07;  // from the bottom edge
-constexpr double GAP = 0.4;
-constexpr double AREA_H = (1.0 - TOP - BOTTOM) / (3.0 + 2.0 * GAP);
+using namespace histogram_fractions;
 
 QColor with_alpha(std::string_view name, double alpha) {
     QColor c(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
@@ -286,6 +278,15 @@ HistogramPanel::HistogramPanel(QWidget* parent) : QWidget(parent) {
     title_d = make_title(canvas_hist, ax_histd);
     reference = std::make_unique<ReferenceOverlay>(
         canvas_hist, std::array<QCPAxisRect*, 3>{ax_histx, ax_histy, ax_histd}, legend_d);
+    // The legends leave their plotting areas for the strips above them (fit_areas), inset
+    // elements 3, 4 and 5 of the canvas; each shows its entries side by side, two a row.
+    for (int a = 0; a < 3; ++a) {
+        QCPLegend* legend = reference->legend(a);
+        if (legend->layout() != nullptr) legend->layout()->take(legend);
+        legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+        legend->setWrap(2);
+        inset_->addElement(legend, QRectF(0.0, 0.0, 0.01, 0.01));
+    }
 
     layout->addWidget(canvas_hist, 1);
     energy_view = new EnergyView(this);
@@ -451,61 +452,6 @@ void HistogramPanel::draw(const HistogramSeries& s, int mode, int bins, Lang lan
 bool HistogramPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == canvas_hist && event->type() == QEvent::Resize) fit_areas();
     return QWidget::eventFilter(watched, event);
-}
-
-void HistogramPanel::fit_areas() {
-    const double w = canvas_hist->width();
-    const double h = canvas_hist->height();
-    if (w <= 0.0 || h <= 0.0) return;
-    QCPAxis* any = yaxis(ax_histx);
-    const QFontMetrics tick(plot_font(11));
-    const QFontMetrics label(any->labelFont());
-    const QFontMetrics title(plot_font(14, true));
-    // The widest number each y axis shows for its present range, as its ticker will write it.
-    int widest = tick.horizontalAdvance(QStringLiteral("0.00"));
-    for (QCPAxisRect* r : {ax_histx, ax_histy, ax_histd}) {
-        QCPAxis* y = yaxis(r);
-        QVector<double> ticks;
-        QVector<QString> labels;
-        const QString format = y->numberFormat();
-        y->ticker()->generate(y->range(), canvas_hist->locale(),
-                              format.isEmpty() ? QChar('g') : format[0], y->numberPrecision(),
-                              ticks, nullptr, &labels);
-        for (const QString& t : labels) widest = std::max(widest, tick.horizontalAdvance(t));
-    }
-    const int ticks_out = any->tickLengthOut() + any->tickLabelPadding();
-    const double need_left = widest + ticks_out + any->labelPadding() + label.height() + 4;
-    const double need_x_numbers = ticks_out + tick.height();
-    const double need_title = title.height() + points_to_px(6.0) + 2;
-    const double need_bottom = need_x_numbers + any->labelPadding() + label.height() + 2;
-    // The written fractions where the canvas is large enough; otherwise just the room the
-    // numbers, labels and titles need.
-    const double left = std::max(LEFT * w, need_left);
-    const double right = std::max((1.0 - RIGHT) * w, 12.0);
-    const double top = std::max(TOP * h, need_title);
-    const double bottom = std::max(BOTTOM * h, need_bottom);
-    double area = (h - top - bottom) / (3.0 + 2.0 * GAP);
-    double gap = GAP * area;
-    if (gap < need_x_numbers + need_title) {
-        gap = need_x_numbers + need_title;
-        area = (h - top - bottom - 2.0 * gap) / 3.0;
-    }
-    area = std::max(area, 1.0);
-    // Each title is centred over its plotting area, which stands right of the canvas's centre;
-    // a title wider than that leaves on a narrow canvas is set in smaller type rather than cut.
-    const double centre = left + (w - left - right) / 2.0;
-    const double room = 2.0 * std::min(centre, w - centre) - 8.0;
-    for (QCPItemText* t : {title_x, title_y, title_d}) {
-        QFont f = plot_font(14, true);
-        const int wide = title.horizontalAdvance(t->text());
-        if (wide > room && wide > 0)
-            f.setPointSizeF(std::max(7.0, 0.97 * f.pointSizeF() * room / wide));
-        t->setFont(f);
-    }
-    for (int row = 0; row < 3; ++row) {
-        const double y0 = top + row * (area + gap);
-        inset_->setInsetRect(row, QRectF(left / w, y0 / h, (w - left - right) / w, area / h));
-    }
 }
 
 void HistogramPanel::request_repaint() {

@@ -26,6 +26,18 @@ namespace statphys {
 
 class EnergyView;
 
+// The figure's fixed margins, as fractions of the canvas: the plotting areas start at 0.2 of
+// the width, the top one ends at 0.93 and the bottom one starts at 0.07 of the height, and two
+// areas are 0.4 of an area's height apart.
+namespace histogram_fractions {
+inline constexpr double LEFT = 0.20;
+inline constexpr double RIGHT = 0.96;
+inline constexpr double TOP = 0.07;     // from the top edge
+inline constexpr double BOTTOM = 0.07;  // from the bottom edge
+inline constexpr double GAP = 0.4;
+inline constexpr double AREA_H = (1.0 - TOP - BOTTOM) / (3.0 + 2.0 * GAP);
+}  // namespace histogram_fractions
+
 // The series one refresh draws from: all particles' buffers or the selected pair's series.
 struct HistogramSeries {
     std::span<const double> x;
@@ -89,7 +101,8 @@ class HistogramPanel : public QWidget {
 
     // Places the three plotting areas: at the written fractions of the canvas where it is
     // large enough, otherwise with just the room that the numbers, axis labels and titles
-    // need, so that they stay inside the canvas.
+    // need, so that they stay inside the canvas; between each title and its area, a strip for
+    // the area's readout and legend (histogram_fit.cpp).
     void fit_areas();
 
   protected:

@@ -3,8 +3,13 @@
 #include <qcustomplot.h>
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QStringList>
+#include <QVector>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace statphys {
 
@@ -19,6 +24,79 @@ QString plot_family() {
         return QString();
     }();
     return family;
+}
+
+// Room kept free between two neighbouring tick numbers, in pixels.
+constexpr double TICK_LABEL_GAP_PX = 6.0;
+// On each axis: the tick count its ticker was given when first seen, the most it will show,
+// and which ticker that was.
+const char* const MOST_TICKS = "statphys_most_ticks";
+const char* const MOST_TICKS_OF = "statphys_most_ticks_of";
+
+// The ticks and their numbers that `count` ticks would give `axis` for its present range.
+QVector<QString> labels_for(QCPAxis* axis, int count, QVector<double>& ticks) {
+    axis->ticker()->setTickCount(count);
+    QVector<QString> labels;
+    const QString format = axis->numberFormat();
+    axis->ticker()->generate(axis->range(), axis->parentPlot()->locale(),
+                             format.isEmpty() ? QChar('g') : format.at(0),
+                             axis->numberPrecision(), ticks, nullptr, &labels);
+    return labels;
+}
+
+// The most ticks `axis` shows: the count its ticker had when first seen. A ticker set anew (a
+// plot cleared and drawn again) brings its own count.
+int most_ticks(QCPAxis* axis) {
+    const QSharedPointer<QCPAxisTicker> ticker = axis->ticker();
+    const QVariant seen = axis->property(MOST_TICKS);
+    const void* seen_ticker = axis->property(MOST_TICKS_OF).value<void*>();
+    const int most = seen.isValid() && seen_ticker == ticker.data() ? seen.toInt()
+                                                                    : ticker->tickCount();
+    axis->setProperty(MOST_TICKS, most);
+    axis->setProperty(MOST_TICKS_OF, QVariant::fromValue(static_cast<void*>(ticker.data())));
+    return most;
+}
+
+// Whether the numbers that `count` ticks would give stand apart along `axis`, at its present
+// length.
+bool labels_apart(QCPAxis* axis, int count) {
+    QVector<double> ticks;
+    const QVector<QString> labels = labels_for(axis, count, ticks);
+    const QFontMetrics fm(axis->tickLabelFont());
+    const bool across = axis->orientation() == Qt::Horizontal;
+    std::vector<std::pair<double, double>> spans;  // centre and half extent along the axis
+    for (qsizetype i = 0; i < ticks.size(); ++i) {
+        if (!axis->range().contains(ticks[i])) continue;  // not drawn
+        const double half = 0.5 * (across ? fm.horizontalAdvance(labels.value(i)) : fm.height());
+        spans.emplace_back(axis->coordToPixel(ticks[i]), half);
+    }
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        const auto& [a, half_a] = spans[i - 1];
+        const auto& [b, half_b] = spans[i];
+        if (b - a < half_a + half_b + TICK_LABEL_GAP_PX) return false;
+    }
+    return true;
+}
+
+// Fits the tick count of every axis of `plot` that shows numbers to the axis's length;
+// returns whether any count changed.
+bool fit_tick_counts(QCustomPlot* plot) {
+    bool changed = false;
+    for (QCPAxisRect* rect : plot->axisRects()) {
+        if (rect->width() <= 0 || rect->height() <= 0) continue;
+        for (QCPAxis* axis : rect->axes()) {
+            if (!axis->visible() || !axis->tickLabels() || !axis->ticker()) continue;
+            const QSharedPointer<QCPAxisTicker> ticker = axis->ticker();
+            const int most = most_ticks(axis);
+            const int before = ticker->tickCount();
+            int count = most;
+            while (count > 1 && !labels_apart(axis, count)) --count;
+            ticker->setTickCount(count);
+            changed = changed || count != before;
+        }
+    }
+    return changed;
 }
 
 }  // namespace
@@ -37,6 +115,30 @@ void apply_plot_locale(QCustomPlot* plot) {
     QLocale c(QLocale::C);
     c.setNumberOptions(QLocale::OmitGroupSeparator);
     plot->setLocale(c);
+    keep_tick_labels_apart(plot);
+}
+
+void keep_tick_labels_apart(QCustomPlot* plot) {
+    // Before the replot, with the lengths of the last layout, which are those of this one
+    // unless the canvas or its margins changed; after the layout, a changed length paints
+    // once more.
+    QObject::connect(plot, &QCustomPlot::beforeReplot, plot, [plot] { fit_tick_counts(plot); });
+    QObject::connect(plot, &QCustomPlot::afterLayout, plot, [plot] {
+        if (fit_tick_counts(plot)) plot->replot(QCustomPlot::rpQueuedReplot);
+    });
+}
+
+int widest_tick_label(QCPAxis* axis, const QFontMetrics& metrics) {
+    if (!axis->ticker()) return 0;
+    const int shown = axis->ticker()->tickCount();
+    int widest = 0;
+    for (int count = most_ticks(axis); count >= 1; --count) {
+        QVector<double> ticks;
+        for (const QString& t : labels_for(axis, count, ticks))
+            widest = std::max(widest, metrics.horizontalAdvance(t));
+    }
+    axis->ticker()->setTickCount(shown);
+    return widest;
 }
 
 }  // namespace statphys

@@ -68,12 +68,12 @@ ReferenceOverlay::ReferenceOverlay(QCustomPlot* plot, std::array<QCPAxisRect*, 3
         lines_.push_back({m.key, m.area, g});
     }
     for (int a = 0; a < 3; ++a) {
+        // Placed by the panel in pixels, in the strip between the area's title and its top
+        // edge: never over the bars or the line.
         auto* t = new QCPItemText(plot);
         t->setSelectable(false);
-        t->setClipAxisRect(areas_[static_cast<std::size_t>(a)]);
-        t->position->setAxisRect(areas_[static_cast<std::size_t>(a)]);
-        t->position->setType(QCPItemPosition::ptAxisRectRatio);
-        t->position->setCoords(0.01, 0.02);
+        t->setClipToAxisRect(false);
+        t->position->setType(QCPItemPosition::ptAbsolute);
         t->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
         t->setTextAlignment(Qt::AlignLeft);
         t->setPadding(QMargins(3, 1, 3, 1));
@@ -83,6 +83,7 @@ ReferenceOverlay::ReferenceOverlay(QCustomPlot* plot, std::array<QCPAxisRect*, 3
         readouts_[static_cast<std::size_t>(a)] = t;
     }
     for (int a = 0; a < 2; ++a) {
+        // Placed by the panel beside the readout, as the readout is.
         auto* legend = new QCPLegend();
         areas_[static_cast<std::size_t>(a)]->insetLayout()->addElement(
             legend, Qt::AlignTop | Qt::AlignRight);

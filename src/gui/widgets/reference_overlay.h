@@ -60,6 +60,8 @@ class ReferenceOverlay {
     // The lines by key, for the tests and the legend.
     QCPGraph* line(const char* key) const;
     QCPItemText* readout_item(int area) const { return readouts_[static_cast<std::size_t>(area)]; }
+    // The legend of area `area` (the third is the panel's own).
+    QCPLegend* legend(int area) const { return legends_[static_cast<std::size_t>(area)]; }
     // The readouts of the last drawing, in the order the series were added.
     const std::vector<ReferenceReadout>& readouts() const { return noted_; }
 

@@ -125,6 +125,10 @@ class ParticleSprites {
 // stroked once into a picture of its own, aligned to the device pixels, and the picture is
 // placed on every frame until the line's pixels change. Anything else (an export, a fill,
 // markers) is drawn as plain curves are.
+// The picture covers only the part of the line inside the plotting area: a line drawn in a
+// wider view and then shown zoomed in (a preview kept while the view fits a small outline)
+// reaches far beyond the canvas, and a picture of all of it would be many times the canvas's
+// size, slow to make and to place.
 class OutlineCurve : public QCPCurve {
   public:
     using QCPCurve::QCPCurve;
@@ -133,10 +137,7 @@ class OutlineCurve : public QCPCurve {
     void draw(QCPPainter* painter) override {
         const QTransform& t = painter->transform();
         if (!mKeyAxis || !mValueAxis || mBrush.style() != Qt::NoBrush ||
-            !mScatterStyle.isNone() || mPen.style() == Qt::NoPen ||
-            painter->modes().testFlag(QCPPainter::pmVectorized) ||
-            painter->modes().testFlag(QCPPainter::pmNoCaching) ||
-            t.type() > QTransform::TxTranslate) {
+            !mScatterStyle.isNone() || mPen.style() == Qt::NoPen) {
             QCPCurve::draw(painter);
             return;
         }
@@ -145,25 +146,59 @@ class OutlineCurve : public QCPCurve {
         for (const QCPCurveData& d : *mDataContainer)
             line << coordsToPixels(d.key, d.value);
         if (line.size() < 2) return;
+        if (painter->modes().testFlag(QCPPainter::pmVectorized) ||
+            painter->modes().testFlag(QCPPainter::pmNoCaching) ||
+            t.type() > QTransform::TxTranslate) {
+            applyDefaultAntialiasingHint(painter);
+            painter->setPen(mPen);
+            painter->setBrush(Qt::NoBrush);
+            stroke(*painter, line);
+            return;
+        }
         const double dpr = painter->device()->devicePixelRatioF();
         const bool antialiased = painter->antialiasing();
-        if (line != line_ || dpr != dpr_ || antialiased != antialiased_ || picture_.isNull() ||
-            !(t == transform_)) {
-            line_ = line;
+        const QRect clip = clipRect();
+        // A dashed line (the preview) grows by a vertex at every click, which moves only its
+        // last edge, the one back to the first point: all edges but the last are kept in the
+        // picture and added to it as they come, and the last is stroked on every paint.
+        const bool dashed = mPen.style() != Qt::SolidLine;
+        const QPolygonF kept = dashed ? line.first(line.size() - 1) : line;
+        const bool same_pixels = dpr == dpr_ && antialiased == antialiased_ && clip == clip_ &&
+                                 t == transform_ && !picture_.isNull();
+        const bool grown = dashed && same_pixels && kept.size() >= line_.size() &&
+                           std::equal(line_.cbegin(), line_.cend(), kept.cbegin());
+        if (grown) {
+            if (kept.size() > line_.size()) extend(kept, line_.size());
+        } else if (!same_pixels || kept != line_) {
             dpr_ = dpr;
             antialiased_ = antialiased;
+            clip_ = clip;
             transform_ = t;
-            render(line, t);
+            render(kept, t, dashed);
         }
-        painter->drawPixmap(origin_, picture_);
+        line_ = kept;
+        if (!picture_.isNull()) painter->drawPixmap(origin_, picture_);
+        if (dashed) {
+            painter->setPen(mPen);
+            painter->drawLine(line[line.size() - 2], line[line.size() - 1]);
+        }
     }
 
   private:
     // The picture's corner on a whole device pixel, so the line lands on the same pixels, with
-    // the same coverage, as it would drawn directly.
-    void render(const QPolygonF& line, const QTransform& t) {
+    // the same coverage, as it would drawn directly. A line that grows gets a picture of the
+    // whole plotting area at once.
+    void render(const QPolygonF& line, const QTransform& t, bool grows) {
+        picture_ = QPixmap();
         const double margin = mPen.widthF() + 2.0;
-        const QRectF bounds = line.boundingRect().adjusted(-margin, -margin, margin, margin);
+        const QRectF area = QRectF(clip_).adjusted(-margin, -margin, margin, margin);
+        const QRectF bounds =
+            grows ? area : line.boundingRect().adjusted(-margin, -margin, margin, margin) & area;
+        // Pixel coordinates of a line far off screen can be huge or not finite; nothing of
+        // such a line is inside the plotting area's neighbourhood then anyway.
+        if (bounds.isEmpty() || !std::isfinite(bounds.width()) ||
+            !std::isfinite(bounds.height()))
+            return;
         const double left = std::floor((bounds.left() + t.dx()) * dpr_) / dpr_ - t.dx();
         const double top = std::floor((bounds.top() + t.dy()) * dpr_) / dpr_ - t.dy();
         origin_ = QPointF(left, top);
@@ -171,16 +206,36 @@ class OutlineCurve : public QCPCurve {
                            static_cast<int>(std::ceil((bounds.bottom() - top) * dpr_)) + 1);
         picture_.setDevicePixelRatio(dpr_);
         picture_.fill(Qt::transparent);
+        extend(line, 0);
+    }
+
+    // Strokes the edges of `line` that end at point `from` or later into the picture.
+    void extend(const QPolygonF& line, qsizetype from) {
+        const qsizetype start = std::max<qsizetype>(from - 1, 0);
+        if (picture_.isNull() || line.size() - start < 2) return;
         QPainter p(&picture_);
         p.setRenderHint(QPainter::Antialiasing, antialiased_);
         p.setPen(mPen);
         p.translate(-origin_);
-        p.drawPolyline(line);
+        stroke(p, line.mid(start));
     }
 
-    QPolygonF line_;
+    // A dashed line is stroked edge by edge. As one path, a long hand-drawn preview that
+    // crosses itself many times is filled as one shape of thousands of crossing dashes: 1 000
+    // scattered vertices took over a second. Each edge alone costs next to nothing; the
+    // dashes only start afresh at every vertex. A solid line keeps its joins.
+    static void stroke(QPainter& p, const QPolygonF& line) {
+        if (p.pen().style() == Qt::SolidLine) {
+            p.drawPolyline(line);
+            return;
+        }
+        for (qsizetype i = 1; i < line.size(); ++i) p.drawLine(line[i - 1], line[i]);
+    }
+
+    QPolygonF line_;  // the points whose edges the picture holds
     double dpr_ = 0.0;
     bool antialiased_ = false;
+    QRect clip_;
     QTransform transform_;
     QPointF origin_;
     QPixmap picture_;
@@ -450,14 +505,27 @@ void SimScene::set_preview(const std::vector<QPointF>& points) {
         ghost_->setScatterStyle(QCPScatterStyle::ssNone);
         ghost_->data()->set(*outline_->data());
     }
-    QCPCurve* c = new_outline_curve(preview_pen_);
+    // The preview shown so far is kept, with its picture: a click adds one edge to it.
+    QCPCurve* c = showing_preview() ? outline_ : new_outline_curve(preview_pen_);
     QVector<double> xs;
     QVector<double> ys;
+    xs.reserve(static_cast<qsizetype>(points.size()) + 1);
+    ys.reserve(static_cast<qsizetype>(points.size()) + 1);
     for (const QPointF& p : points) {
         xs.push_back(p.x());
         ys.push_back(p.y());
     }
+    // From the third point on, the edge back to the first: the preview is the outline a
+    // right press would close now.
+    if (points.size() >= 3) {
+        xs.push_back(points.front().x());
+        ys.push_back(points.front().y());
+    }
     c->setData(xs, ys);
+}
+
+bool SimScene::showing_preview() const {
+    return outline_ != nullptr && outline_->pen() == preview_pen_;
 }
 
 void SimScene::remove_ghost() {

@@ -70,8 +70,11 @@ class SimScene : public QCustomPlot {
     void set_outline_rect(double xmin, double ymin, double xmax, double ymax);
     void set_outline_circle(double cx, double cy, double r);
     void set_outline_polygon(const ParticleArray& vertices);
-    // The dashed open line through the points collected so far.
+    // The dashed line through the points collected so far, from the third point on with the
+    // edge back to the first.
     void set_preview(const std::vector<QPointF>& points);
+    // Whether the outline shown is a preview.
+    bool showing_preview() const;
     // The outline in force, dimmed, while a preview stands in its place; null otherwise.
     QCPCurve* ghost_outline() const { return ghost_; }
     void remove_ghost();

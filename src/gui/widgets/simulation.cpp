@@ -136,6 +136,7 @@ void SimulationWidget::_draw_vessel_patch() {
                               p.col(1).minCoeff() - 10.0, p.col(1).maxCoeff() + 10.0);
     }
     // Otherwise no outline, and the view stays where it was.
+    if (draw_mode) _show_drawing();
 }
 
 void SimulationWidget::_start_timer() {

@@ -228,6 +228,12 @@ class SimulationWidget : public QWidget {
     void _clear_poly();
     void _on_mouse(const SceneClick& event);
     void _preview_poly();
+    // While drawing: the view over the whole area a vessel may take, and the preview of the
+    // points so far; called wherever the outline is drawn anew.
+    void _show_drawing();
+    // Ends drawing, or starts it afresh when `restart`: the points go, and with them the
+    // preview; the outline in force is shown as it is.
+    void _drop_drawing(bool restart);
     // Tells the user why a closed outline cannot be the vessel (a box that does not block).
     void _refuse_polygon(PolygonProblem problem);
 

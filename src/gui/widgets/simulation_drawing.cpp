@@ -4,10 +4,18 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "config/constants.h"
 #include "gui/widgets/sim_rules.h"
 #include "gui/widgets/simulation.h"
 
 namespace statphys {
+
+namespace {
+
+// The room the view leaves around an outline, in scene units.
+constexpr double VIEW_MARGIN = 10.0;
+
+}  // namespace
 
 void SimulationWidget::_update_polygon_buttons_state() {
     const bool poly = _vessel_display_to_key(vessel_box->currentText()) == QLatin1String("poly");
@@ -17,15 +25,49 @@ void SimulationWidget::_update_polygon_buttons_state() {
 
 void SimulationWidget::_enter_draw_mode() {
     if (_vessel_display_to_key(vessel_box->currentText()) != QLatin1String("poly")) return;
-    draw_mode = true;
+    _drop_drawing(true);
+}
+
+void SimulationWidget::_drop_drawing(bool restart) {
+    draw_mode = restart;
     poly_points.clear();
+    if (system) {
+        _draw_vessel_patch();  // the outline in force again, and the drawing view if drawing
+    } else {
+        if (canvas_anim->showing_preview()) canvas_anim->remove_outline();
+        canvas_anim->remove_ghost();
+        if (draw_mode) _show_drawing();
+    }
+    canvas_anim->request_repaint();
     _update_draw_feedback();
+}
+
+void SimulationWidget::_show_drawing() {
+    // The view fits the outline in force only until drawing starts: fitted to a small
+    // polygon, it would leave no room to draw a larger one, and a click could never land
+    // outside the old outline's box. While drawing it shows the whole default area, and the
+    // old outline too wherever it reaches beyond.
+    const auto [xmin, ymin, xmax, ymax] = VESSEL_RECT_BOUNDS;
+    QCPRange xr(xmin - VIEW_MARGIN, xmax + VIEW_MARGIN);
+    QCPRange yr(ymin - VIEW_MARGIN, ymax + VIEW_MARGIN);
+    if (const QCPCurve* outline = canvas_anim->outline();
+        outline != nullptr && !canvas_anim->showing_preview()) {
+        bool found = false;
+        const QCPRange kr = outline->getKeyRange(found);
+        if (found) xr.expand(kr);
+        const QCPRange vr = outline->getValueRange(found);
+        if (found) yr.expand(vr);
+    }
+    canvas_anim->set_view(xr.lower, xr.upper, yr.lower, yr.upper);
+    if (poly_points.size() >= 2) canvas_anim->set_preview(poly_points);
 }
 
 void SimulationWidget::_clear_poly() {
     if (_vessel_display_to_key(vessel_box->currentText()) != QLatin1String("poly")) return;
     if (!system) return;
     system->vessel.poly.reset();
+    // A drawing in progress starts afresh: Clear wipes what was drawn, its preview with it.
+    poly_points.clear();
     _draw_vessel_patch();
     canvas_anim->request_repaint();
     _refresh_reference();

@@ -154,24 +154,20 @@ void SimulationWidget::_switch_display_mode() {
 }
 
 void SimulationWidget::_update_display_mode_button() {
-    // The tooltips stay Russian in every language.
     switch (distance_display_mode) {
         case 1:
             btn_switch_display_mode->setText(
                 _text_or("sim.display_mode.projections", "Проекции X/Y"));
-            btn_switch_display_mode->setToolTip(
-                QStringLiteral("Показать проекции расстояния по осям X и Y"));
+            btn_switch_display_mode->setToolTip(_text("sim.display_mode.projections.tooltip"));
             break;
         case 2:
             btn_switch_display_mode->setText(
                 _text_or("sim.display_mode.signed", "Расстояние со знаком"));
-            btn_switch_display_mode->setToolTip(
-                QStringLiteral("Показать ориентированное расстояние со знаком"));
+            btn_switch_display_mode->setToolTip(_text("sim.display_mode.signed.tooltip"));
             break;
         default:
             btn_switch_display_mode->setText(_text_or("sim.display_mode.distance", "Расстояние"));
-            btn_switch_display_mode->setToolTip(
-                QStringLiteral("Показать обычное евклидово расстояние между частицами"));
+            btn_switch_display_mode->setToolTip(_text("sim.display_mode.distance.tooltip"));
             break;
     }
 }

@@ -376,7 +376,8 @@ void SimulationWidget::_build_ui() {
             [this](const SceneClick& click) { _on_mouse(click); });
     // The drawing hint: one line between the top bar and the scene, shown only while
     // drawing. Beside the scene, not over it: a label over the canvas would be painted again
-    // with every frame of the animation.
+    // with every frame of the animation. Its room stays reserved while it is hidden, so that
+    // the scene does not jump down when drawing starts (and back up when it ends).
     draw_hint = new QLabel(anim_column);
     draw_hint->setObjectName(QStringLiteral("draw_hint"));
     draw_hint->setWordWrap(true);
@@ -384,6 +385,9 @@ void SimulationWidget::_build_ui() {
     draw_hint->setStyleSheet(QStringLiteral(
         "font-size:12pt; color:#1a1a1a; background:#fff8d6; border:1px solid #e0c860; "
         "border-radius:4px; padding:2px 8px;"));
+    QSizePolicy hint_policy = draw_hint->sizePolicy();
+    hint_policy.setRetainSizeWhenHidden(true);
+    draw_hint->setSizePolicy(hint_policy);
     draw_hint->hide();
     anim_layout->addWidget(draw_hint);
     anim_layout->addWidget(canvas_anim, 1);

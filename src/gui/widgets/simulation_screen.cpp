@@ -273,6 +273,16 @@ void SimulationWidget::refit_if_needed(QSize available) {
 }
 
 void SimulationWidget::_update_draw_feedback() {
+    // However drawing ended (Esc, a change of vessel, a close), no preview outlives it.
+    if (!draw_mode && canvas_anim->showing_preview()) {
+        if (system) {
+            _draw_vessel_patch();
+        } else {
+            canvas_anim->remove_outline();
+            canvas_anim->remove_ghost();
+        }
+        canvas_anim->request_repaint();
+    }
     if (draw_mode) {
         canvas_anim->setCursor(Qt::CrossCursor);
     } else {
@@ -294,11 +304,7 @@ void SimulationWidget::_install_keys() {
 void SimulationWidget::_on_escape() {
     if (draw_mode) {
         // Drawing abandoned: the points go, the outline in force is shown again as it was.
-        draw_mode = false;
-        poly_points.clear();
-        if (system) _draw_vessel_patch();
-        canvas_anim->request_repaint();
-        _update_draw_feedback();
+        _drop_drawing(false);
     } else if (particle_selection_mode) {
         _toggle_particle_selection();
     }
