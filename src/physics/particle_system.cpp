@@ -23,7 +23,7 @@ int System::n() const {
 }
 
 const StepPlan& System::step_plan() {
-    const StepSettings now = step_settings(params, temp, mass, radius, enable_collisions, dt);
+    const StepSettings now = step_settings(params, temp, mass, radius, enable_collisions, dt, n());
     if (!_planned || !(now == _plan_settings)) {
         _plan_settings = now;
         _plan = plan_step(now);
@@ -99,7 +99,21 @@ void System::_guard_step(bool capped) {
         if (_look_valid) {
             const double allowed =
                 GUARD_ENERGY_SHARE * std::max(1, n()) * std::max(_plan.well, _plan_settings.temp);
-            if (!(std::abs(energy - _energy_ref - _exchanged) <= allowed)) raise();
+            const double jump = energy - _energy_ref - _exchanged;
+            // A slow drift is a wrong step too: what the looks of one window add up to is held
+            // to the same bound as a single jump.
+            _drift += jump;
+            if (!(std::abs(jump) <= allowed) || !(std::abs(_drift) <= allowed)) {
+                raise();
+                _drift = 0.0;
+                _window_looks = 0;
+            } else if (++_window_looks >= GUARD_WINDOW_LOOKS) {
+                _drift = 0.0;
+                _window_looks = 0;
+            }
+        } else {
+            _drift = 0.0;
+            _window_looks = 0;
         }
         _energy_ref = energy;
         _exchanged = 0.0;

@@ -118,6 +118,8 @@ struct System {
     // order in the forces).
     double _energy_ref = 0.0;
     double _exchanged = 0.0;
+    double _drift = 0.0;  // the looks' differences since the window began
+    int _window_looks = 0;
     double _kinetic_after = 0.0;
     int _since_look = 0;
     bool _look_valid = false;

@@ -50,7 +50,7 @@ double reach_of(const StepSettings& s) {
 }  // namespace
 
 StepSettings step_settings(const PotentialParams& params, double temp, double mass, double radius,
-                           bool contacts, double dt) {
+                           bool contacts, double dt, int count) {
     StepSettings s;
     s.kind = potential_code(params.kind);
     s.k = params.k;
@@ -65,6 +65,7 @@ StepSettings step_settings(const PotentialParams& params, double temp, double ma
     s.radius = radius;
     s.dt = dt;
     s.contacts = contacts;
+    s.count = count;
     return s;
 }
 
@@ -127,7 +128,9 @@ StepPlan plan_step(const StepSettings& s, double energy_floor) {
         }
         const double omega = std::sqrt(stiffest / (0.5 * mass));
         if (omega > 0.0) h = std::min(h, OMEGA_STEP / omega);
-        plan.force_cap = std::max(WRITTEN_FORCE_CAP, CAP_ROOM * largest);
+        // A wide well holds every particle within reach of every other, and their pushes add.
+        const double pushing = std::max(CAP_ROOM, static_cast<double>(s.count - 1));
+        plan.force_cap = std::max(WRITTEN_FORCE_CAP, pushing * largest);
     } else {
         plan.closest = floor_r;
     }

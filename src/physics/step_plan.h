@@ -18,7 +18,9 @@ inline constexpr double WRITTEN_FORCE_CAP = 500.0;
 // more than this share of N·max(well depth, T) beyond what the contacts, walls and friction
 // exchanged: far above what a step that follows its meetings leaves, far below a step that
 // runs away.
+// A window of 64 looks (1 024 steps) holds a slow drift to the same bound.
 inline constexpr int GUARD_LOOK_STEPS = 16;
+inline constexpr int GUARD_WINDOW_LOOKS = 64;
 inline constexpr double GUARD_ENERGY_SHARE = 0.002;
 
 struct StepPlan {
@@ -30,8 +32,8 @@ struct StepPlan {
     double closest = 0.0;
     // The depth of the pair energy's well over the distances a pair can reach (0 without one).
     double well = 0.0;
-    // A pair force larger than any the planned meetings produce, with room for several
-    // neighbours pushing at once; only a step gone wrong reaches it.
+    // A force larger than any the planned meetings produce, with room for every other
+    // particle (at least eight) pushing at once; only a step gone wrong reaches it.
     double force_cap = WRITTEN_FORCE_CAP;
 };
 
@@ -41,12 +43,13 @@ struct StepSettings {
     double k = 0.0, epsilon = 0.0, sigma = 0.0, De = 0.0, a = 0.0, r0 = 0.0, rcut_lr = 0.0;
     double temp = 0.0, mass = 1.0, radius = 0.0, dt = 0.0;
     bool contacts = false;
+    int count = 0;  // particles
 
     bool operator==(const StepSettings&) const = default;
 };
 
 StepSettings step_settings(const PotentialParams& params, double temp, double mass, double radius,
-                           bool contacts, double dt);
+                           bool contacts, double dt, int count = 0);
 
 // The plan for `s`, made for meetings of at least `energy_floor` (the guard's raised floor;
 // 0 at first).
