@@ -130,6 +130,8 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.key.draw", "Нарисовать свой сосуд; Esc — отмена"},
          {"sim.key.select", "Выбрать до двух частиц щелчком; Esc — отменить выбор"},
          {"sim.key.settings", "Показать или скрыть настройки; F11 — полноэкранный режим"},
+         // The ideal-gas reference declining an outline that crosses itself too often
+         {"hist.reference.too_intricate", "Идеальный газ: контур слишком часто пересекает сам себя (больше %1 раз)"},
      }},
     {"en",
      {
@@ -248,6 +250,8 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.key.draw", "Draw a vessel of your own; Esc cancels"},
          {"sim.key.select", "Pick up to two particles by clicking; Esc cancels the selection"},
          {"sim.key.settings", "Show or hide the settings; F11 toggles full screen"},
+         // The ideal-gas reference declining an outline that crosses itself too often
+         {"hist.reference.too_intricate", "Ideal gas: the outline crosses itself too often (more than %1 times)"},
      }},
     {"cn",
      {
@@ -366,6 +370,8 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.key.draw", "绘制自定义容器；Esc 取消"},
          {"sim.key.select", "单击选择最多两个粒子；Esc 取消选择"},
          {"sim.key.settings", "显示或隐藏设置；F11 切换全屏"},
+         // The ideal-gas reference declining an outline that crosses itself too often
+         {"hist.reference.too_intricate", "理想气体：轮廓自身交叉次数过多（超过 %1 次）"},
      }},
 };
 
