@@ -1,10 +1,12 @@
 // Timings of the physics and statistics core at the sizes the program runs at (N = 100).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -318,22 +320,47 @@ ParticleArray drawn_60() {
     return wobbly_ring(60, 75.0, 18.0, 5.0, 5.0, 13.0);
 }
 
+// A scribble of n clicks: points of a ring at random radii taken in a random order, an
+// outline crossing itself thousands of times.
+ParticleArray scribble(int n) {
+    std::mt19937_64 rng(static_cast<std::uint64_t>(n));
+    std::uniform_real_distribution<double> radius(10.0, 110.0);
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) order[static_cast<std::size_t>(k)] = k;
+    std::shuffle(order.begin(), order.end(), rng);
+    ParticleArray poly(n, 2);
+    for (int k = 0; k < n; ++k) {
+        const double angle = 2.0 * 3.141592653589793 * order[static_cast<std::size_t>(k)] / n;
+        const double r = radius(rng);
+        poly(k, 0) = r * std::cos(angle);
+        poly(k, 1) = r * std::sin(angle);
+    }
+    return poly;
+}
+
 // The ideal-gas laws of one vessel at radius 3, as a worker computes them once per vessel
-// (range 0: the 60-click outline, the default triangle, rectangle, circle). The outlines'
-// distance law counts a million random pairs; the rectangle's and the circle's are closed forms.
+// (range 0: the 60-click outline, the default triangle, rectangle, circle, a smooth ring of
+// 1 000 clicks, and scribbles of 250, 500 and 1 000 clicks, which are declined for their
+// crossings). The outlines' distance law counts a million random pairs; the rectangle's and
+// the circle's are closed forms.
 void BM_IdealGasLaws(benchmark::State& state) {
-    const char* labels[] = {"drawn 60", "triangle", "rectangle", "circle"};
+    const char* labels[] = {"drawn 60",        "triangle",     "rectangle",
+                            "circle",          "ring 1000",    "scribble 250",
+                            "scribble 500",    "scribble 1000"};
+    const auto which = state.range(0);
     Vessel v;
-    v.kind = state.range(0) == 2 ? "rect" : state.range(0) == 3 ? "circle" : "poly";
-    if (state.range(0) == 0) v.poly = drawn_60();
-    if (state.range(0) == 1) v.poly = seeded_system("poly", 3, "None", 1).vessel.poly;
+    v.kind = which == 2 ? "rect" : which == 3 ? "circle" : "poly";
+    if (which == 0) v.poly = drawn_60();
+    if (which == 1) v.poly = seeded_system("poly", 3, "None", 1).vessel.poly;
+    if (which == 4) v.poly = wobbly_ring(1000, 90.0, 8.0, 7.0, 3.0, 23.0);
+    if (which >= 5) v.poly = scribble(which == 5 ? 250 : which == 6 ? 500 : 1000);
     for (auto _ : state) {
         IdealGasLaws laws = ideal_gas_laws(v, 3.0);
         benchmark::DoNotOptimize(laws.distance.masses().data());
     }
-    state.SetLabel(labels[state.range(0)]);
+    state.SetLabel(labels[which]);
 }
-BENCHMARK(BM_IdealGasLaws)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdealGasLaws)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
 // What a histogram refresh adds for the reference laws: the bin masses and the agreement of
 // the three all-particles histograms (x, y, distance) with the stores at their caps, at the

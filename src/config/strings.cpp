@@ -148,6 +148,8 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"theory.reason.code3", "в системе нет приложения для просмотра PDF"},
          {"theory.reason.code4", "приложение для просмотра PDF не смогло открыть файл"},
          {"theory.reason.code_other", "программа просмотра сообщила об ошибке"},
+         // The ideal-gas reference declining an outline that crosses itself too often
+         {"hist.reference.too_intricate", "Идеальный газ: контур слишком часто пересекает сам себя (больше %1 раз)"},
      }},
     {"en",
      {
@@ -284,6 +286,8 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"theory.reason.code3", "the system has no application for viewing PDF files"},
          {"theory.reason.code4", "the PDF viewer could not open the file"},
          {"theory.reason.code_other", "the viewer reported an error"},
+         // The ideal-gas reference declining an outline that crosses itself too often
+         {"hist.reference.too_intricate", "Ideal gas: the outline crosses itself too often (more than %1 times)"},
      }},
     {"cn",
      {
@@ -420,6 +424,8 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"theory.reason.code3", "系统中没有查看 PDF 的应用程序"},
          {"theory.reason.code4", "PDF 查看程序无法打开该文件"},
          {"theory.reason.code_other", "查看程序报告了错误"},
+         // The ideal-gas reference declining an outline that crosses itself too often
+         {"hist.reference.too_intricate", "理想气体：轮廓自身交叉次数过多（超过 %1 次）"},
      }},
 };
 

@@ -40,6 +40,8 @@ std::string_view no_law_text(NoLawReason reason) {
             return "no usable vessel outline";
         case NoLawReason::EmptyRegion:
             return "no room for a particle anywhere in the vessel";
+        case NoLawReason::TooIntricate:
+            return "the outline crosses itself too often";
     }
     return "";
 }
@@ -404,6 +406,39 @@ double binomial_mean_abs_deviation(std::size_t n, double q) {
 // ---------------------------------------------------------------------------------------------
 // Public functions
 
+std::size_t outline_crossings(const ParticleArray& poly, std::size_t stop_after) {
+    const auto n = static_cast<std::size_t>(poly.rows());
+    if (n < 4) return 0;
+    // The side of c from the line a→b: +1, −1, or 0 on it.
+    const auto side = [&poly](std::size_t a, std::size_t b, std::size_t c) {
+        const auto ia = static_cast<Eigen::Index>(a), ib = static_cast<Eigen::Index>(b),
+                   ic = static_cast<Eigen::Index>(c);
+        const double v = (poly(ib, 0) - poly(ia, 0)) * (poly(ic, 1) - poly(ia, 1)) -
+                         (poly(ib, 1) - poly(ia, 1)) * (poly(ic, 0) - poly(ia, 0));
+        return (v > 0.0) - (v < 0.0);
+    };
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t i2 = (i + 1) % n;
+        const double xlo = std::min(poly(static_cast<Eigen::Index>(i), 0),
+                                    poly(static_cast<Eigen::Index>(i2), 0));
+        const double xhi = std::max(poly(static_cast<Eigen::Index>(i), 0),
+                                    poly(static_cast<Eigen::Index>(i2), 0));
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue;  // the closing edge meets the first one
+            const std::size_t j2 = (j + 1) % n;
+            // Edges whose x spans do not overlap cannot cross: most pairs end here.
+            const double ja = poly(static_cast<Eigen::Index>(j), 0);
+            const double jb = poly(static_cast<Eigen::Index>(j2), 0);
+            if (std::max(ja, jb) < xlo || std::min(ja, jb) > xhi) continue;
+            if (side(i, i2, j) * side(i, i2, j2) < 0 && side(j, j2, i) * side(j, j2, i2) < 0) {
+                if (++count > stop_after) return count;
+            }
+        }
+    }
+    return count;
+}
+
 double rectangle_distance_density(double r, double a, double b) {
     if (a < b) std::swap(a, b);
     if (!(r >= 0.0 && b > 0.0) || r * r >= a * a + b * b) return 0.0;
@@ -451,6 +486,12 @@ const BinnedLaw* IdealGasLaws::by_key(std::string_view key) const {
 IdealGasLaws ideal_gas_laws(const Vessel& vessel, double radius, std::uint64_t seed) {
     IdealGasLaws laws;
     if (!finite_vessel(vessel)) return laws;
+    // Counted before the erosion, which is what a tangle of crossings makes slow.
+    if (is_poly_kind(vessel.kind) &&
+        outline_crossings(*vessel.poly, MAX_OUTLINE_CROSSINGS) > MAX_OUTLINE_CROSSINGS) {
+        laws.reason = NoLawReason::TooIntricate;
+        return laws;
+    }
     laws.region = reachable_region(vessel, radius);
     const ReachableRegion& region = laws.region;
     if (region.empty()) {

@@ -75,10 +75,23 @@ enum class NoLawReason {
     None,         // the laws are there
     NoVessel,     // unknown kind, an outline of fewer than 3 points, non-finite coordinates
     EmptyRegion,  // nowhere in the vessel is a particle's radius from every wall
+    TooIntricate,  // a drawn outline crossing itself more than MAX_OUTLINE_CROSSINGS times
 };
+
+// The self-crossings of a drawn outline that its laws are still computed for. Each crossing
+// splits the inside into more pieces, and the erosion's cost grows much faster than their
+// number (a random outline of 1 000 clicks, a hundred thousand crossings, took minutes); at
+// this many it stays well under a second, and an outline a hand draws on purpose, a figure of
+// eight or a star, crosses itself a few times.
+inline constexpr std::size_t MAX_OUTLINE_CROSSINGS = 400;
+
+// How often the closed outline of `poly`'s rows crosses itself, counting proper crossings of
+// two edges that are not neighbours; counting stops at `stop_after` + 1.
+std::size_t outline_crossings(const ParticleArray& poly, std::size_t stop_after);
 std::string_view no_law_text(NoLawReason reason);  // a short English description
 
-// The vessel shrunk by `radius` (a negative radius counts as 0).
+// The vessel shrunk by `radius` (a negative radius counts as 0). It takes an outline of any
+// number of crossings; `ideal_gas_laws` declines those with too many before calling it.
 ReachableRegion reachable_region(const Vessel& vessel, double radius);
 
 // The laws of an ideal gas in one vessel, keyed as the histogram stores are.

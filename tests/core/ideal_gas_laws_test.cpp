@@ -436,6 +436,75 @@ TEST(IdealGasLaws, VesselsWithoutRoomOrOutlineGiveAReasonNotNumbers) {
     }
 }
 
+// n clicks on a ring, each at its own random radius, taken in a random order: an outline
+// that crosses itself about as often as a scribble of n clicks does.
+ParticleArray scribble(int n, std::uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> radius(10.0, 110.0);
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) order[static_cast<std::size_t>(k)] = k;
+    std::shuffle(order.begin(), order.end(), rng);
+    ParticleArray p(n, 2);
+    for (int k = 0; k < n; ++k) {
+        const double angle = 2.0 * std::numbers::pi * order[static_cast<std::size_t>(k)] / n;
+        const double r = radius(rng);
+        p(k, 0) = r * std::cos(angle);
+        p(k, 1) = r * std::sin(angle);
+    }
+    return p;
+}
+
+// A ring of n clicks with ripples, concave in places, that never crosses itself.
+ParticleArray rippled_ring(int n) {
+    ParticleArray p(n, 2);
+    for (int k = 0; k < n; ++k) {
+        const double a = 2.0 * std::numbers::pi * k / n;
+        const double r = 90.0 + 8.0 * std::sin(7.0 * a) + 3.0 * std::sin(23.0 * a);
+        p(k, 0) = r * std::cos(a);
+        p(k, 1) = r * std::sin(a);
+    }
+    return p;
+}
+
+TEST(IdealGasLaws, OutlineCrossingsCountProperCrossingsOfEdgesThatAreNotNeighbours) {
+    const std::tuple<const char*, ParticleArray, std::size_t> cases[] = {
+        {"square", square(50), 0},
+        {"bow tie", rows({{-50, -50}, {50, 50}, {50, -50}, {-50, 50}}), 1},
+        // The five-pointed star drawn in one stroke: each edge crosses two others.
+        {"star", rows({{0, 100}, {59, -81}, {-95, 31}, {95, 31}, {-59, -81}}), 5},
+        // A vertex lying on another edge touches it without crossing.
+        {"touching", rows({{0, 0}, {100, 0}, {100, 100}, {50, 0}, {0, 100}}), 0},
+        {"rippled ring", rippled_ring(1000), 0},
+        {"triangle", rows({{0, 0}, {10, 0}, {0, 10}}), 0},
+    };
+    for (const auto& [name, outline, crossings] : cases) {
+        EXPECT_EQ(outline_crossings(outline, 1000), crossings) << name;
+    }
+    // The count stops one past the limit it is given.
+    EXPECT_EQ(outline_crossings(scribble(1000, 3), 10), 11u);
+}
+
+// However many clicks an outline has, it gets its laws or the reason why not: a scribble of
+// a thousand clicks is declined for its crossings, a star crossing itself five times and a
+// smooth ring of a thousand clicks get laws of total mass 1.
+TEST(IdealGasLaws, OutlinesOfManyClicksGetLawsOrAreDeclinedForTheirCrossings) {
+    const IdealGasLaws tangle = ideal_gas_laws(polygon_vessel(scribble(1000, 5)), 3.0);
+    EXPECT_EQ(tangle.reason, NoLawReason::TooIntricate);
+    EXPECT_FALSE(tangle.ok());
+    EXPECT_EQ(tangle.by_key("x"), nullptr);
+    EXPECT_FALSE(no_law_text(tangle.reason).empty());
+
+    const ParticleArray star = rows({{0, 100}, {59, -81}, {-95, 31}, {95, 31}, {-59, -81}});
+    for (const ParticleArray& outline : {star, rippled_ring(1000)}) {
+        ASSERT_LE(outline_crossings(outline, MAX_OUTLINE_CROSSINGS), MAX_OUTLINE_CROSSINGS);
+        const IdealGasLaws laws = ideal_gas_laws(polygon_vessel(outline), 3.0);
+        ASSERT_TRUE(laws.ok()) << no_law_text(laws.reason);
+        for (const BinnedLaw* law : {&laws.x, &laws.y, &laws.distance}) {
+            EXPECT_NEAR(law->total(), 1.0, 1e-9);
+        }
+    }
+}
+
 TEST(IdealGasLaws, DrawnVesselGivesTheSameLawOnEveryCall) {
     const Vessel v = polygon_vessel(u_shape());
     EXPECT_EQ(ideal_gas_laws(v, 3.0).distance.masses(), ideal_gas_laws(v, 3.0).distance.masses());

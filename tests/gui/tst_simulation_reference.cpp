@@ -6,9 +6,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -299,26 +302,76 @@ class TestSimulationReference : public QObject {
         QVERIFY(std::abs(page->reference_laws->region.area - 94.0 * 94.0) < 1e-3 * 94.0 * 94.0);
     }
 
-    // No vessel after Clear, and an outline thinner than a particle: no line, and the reason.
+    // Quick vessel changes: the laws run on the page's own worker, never on the shared pool
+    // whose threads the raster engine borrows and waits for, and of a burst of requests only
+    // the one under way and the newest are computed; the newest's law is the one kept.
+    void quick_changes_run_on_the_page_worker_newest_last() {
+        page->vessel_box->setCurrentIndex(2);
+        turn_on();
+        QVERIFY(page->reference_worker != nullptr);
+        QCOMPARE(page->reference_worker->maxThreadCount(), 1);
+        // Whatever a paint lent out of the shared pool has come back.
+        QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+        const int before = page->reference_runs->load();
+        const double sides[] = {60.0, 70.0, 80.0, 90.0, 100.0, 110.0};
+        for (double a : sides) {
+            page->system->vessel.poly =
+                outline({{-a / 2, -a / 2}, {a / 2, -a / 2}, {a / 2, a / 2}, {-a / 2, a / 2}});
+            page->_refresh_reference();
+        }
+        // No events until the worker is idle: nothing else can borrow the shared pool meanwhile.
+        QElapsedTimer waited;
+        waited.start();
+        while ((page->reference_worker->activeThreadCount() > 0 ||
+                page->reference_runs->load() == before) &&
+               waited.elapsed() < 10000) {
+            QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+            QThread::msleep(1);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(page->reference_laws != nullptr, 10000);
+        QTest::qWait(200);  // any answer for an older outline has arrived and been dropped
+        const int runs = page->reference_runs->load() - before;
+        QVERIFY2(runs >= 1 && runs <= 2, qPrintable(QString::number(runs)));
+        const double inner = sides[std::size(sides) - 1] - 2.0 * page->system->radius;
+        QVERIFY(std::abs(page->reference_laws->region.area - inner * inner) < 1e-3 * inner * inner);
+    }
+
+    // No vessel after Clear, an outline thinner than a particle, and a scribble that crosses
+    // itself thousands of times: no line, and the reason.
     void no_law_no_line_and_the_reason_data() {
-        QTest::addColumn<bool>("cleared");
+        QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("cleared") << true << QStringLiteral("hist.reference.no_vessel");
-        QTest::newRow("sliver") << false << QStringLiteral("hist.reference.empty_region");
+        QTest::newRow("cleared") << QStringLiteral("cleared")
+                                 << QStringLiteral("hist.reference.no_vessel");
+        QTest::newRow("sliver") << QStringLiteral("sliver")
+                                << QStringLiteral("hist.reference.empty_region");
+        QTest::newRow("scribble") << QStringLiteral("scribble")
+                                  << QStringLiteral("hist.reference.too_intricate");
     }
     void no_law_no_line_and_the_reason() {
-        QFETCH(bool, cleared);
+        QFETCH(QString, how);
         QFETCH(QString, reason);
         page->vessel_box->setCurrentIndex(2);
         turn_on();
         sim.timed_refreshes(2);
         QVERIFY(any_line_visible(page));
-        if (cleared) {
+        if (how == QStringLiteral("cleared")) {
             QTest::mouseClick(page->btn_clear, Qt::LeftButton);
-        } else {
+        } else if (how == QStringLiteral("sliver")) {
             // Narrower than a particle's diameter; a drawn one is refused, but the laws do not
             // count on that.
             page->system->vessel.poly = outline({{-80, -1}, {80, -1}, {80, 1}, {-80, 1}});
+            page->_refresh_reference();
+        } else {
+            // A thousand clicks in a random order around a ring.
+            std::vector<QPointF> points;
+            for (int k = 0; k < 1000; ++k) {
+                const int at = (k * 379) % 1000;  // 379 is prime to 1000: every click once
+                const double angle = 2.0 * 3.141592653589793 * at / 1000.0;
+                const double r = 20.0 + 60.0 * ((k * 7919) % 101) / 100.0;
+                points.push_back({r * std::cos(angle), r * std::sin(angle)});
+            }
+            page->system->vessel.poly = outline(points);
             page->_refresh_reference();
         }
         QTRY_VERIFY_WITH_TIMEOUT(page->reference_laws != nullptr, 10000);
@@ -328,9 +381,10 @@ class TestSimulationReference : public QObject {
         page->btn_switch_display_mode->click();
         QVERIFY(!any_line_visible(page));
         const QByteArray key = reason.toUtf8();
-        for (int a = 0; a < 3; ++a) {
-            QCOMPARE(overlay(page).readout_item(a)->text(), text_of(Lang::EN, key.constData()));
-        }
+        QString said = text_of(Lang::EN, key.constData());
+        if (how == QStringLiteral("scribble")) said = said.arg(MAX_OUTLINE_CROSSINGS);
+        QVERIFY(!said.contains(QStringLiteral("%1")));
+        for (int a = 0; a < 3; ++a) QCOMPARE(overlay(page).readout_item(a)->text(), said);
     }
 
     // An ideal gas (no interaction, no contacts) run long enough ends on the lines, both in

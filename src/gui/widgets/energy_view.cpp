@@ -118,6 +118,9 @@ EnergyView::EnergyView(QWidget* parent) : QWidget(parent) {
     graph_T->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(QColor("#215a93")),
                                              QBrush(QColor("#215a93")), 3));
     graph_T->setSelectable(QCP::stNone);
+    // Squares three pixels wide on pixel centres: antialiasing only blurs their edges, and
+    // blending hundreds of them was most of what the view added to a refresh.
+    graph_T->setAntialiasedScatters(false);
     curve_haff = new QCPGraph(xaxis(ax_temperature), yaxis(ax_temperature));
     curve_haff->setPen(QPen(QColor("#e67e22"), points_to_px(2.0)));
     curve_haff->setSelectable(QCP::stNone);

@@ -165,13 +165,20 @@ void ReferenceOverlay::finish(const ReferenceState& state, Lang lang) {
         case ReferenceState::Status::EmptyRegion:
             reason = "hist.reference.empty_region";
             break;
+        case ReferenceState::Status::TooIntricate:
+            reason = "hist.reference.too_intricate";
+            break;
         case ReferenceState::Status::Ready:
             break;
     }
     for (int a = 0; a < 3; ++a) {
         QStringList lines;
         if (reason != nullptr) {
-            lines << text(lang, reason);
+            QString said = text(lang, reason);
+            if (state.status == ReferenceState::Status::TooIntricate) {
+                said = said.arg(MAX_OUTLINE_CROSSINGS);
+            }
+            lines << said;
         } else {
             const auto in_area = std::count_if(noted_.begin(), noted_.end(),
                                                [a](const ReferenceReadout& r) { return r.area == a; });

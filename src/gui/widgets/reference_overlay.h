@@ -28,7 +28,7 @@ namespace statphys {
 // What the lines have to go on. Off draws nothing at all; Computing and the two reasons
 // draw no line and say so in the readouts.
 struct ReferenceState {
-    enum class Status { Off, Computing, Ready, NoVessel, EmptyRegion };
+    enum class Status { Off, Computing, Ready, NoVessel, EmptyRegion, TooIntricate };
     Status status = Status::Off;
     std::shared_ptr<const IdealGasLaws> laws;  // set when Ready
 };

@@ -15,6 +15,7 @@
 #include <QPointF>
 #include <QString>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +39,7 @@ class QScrollArea;
 class QSlider;
 class QSpinBox;
 class QSplitter;
+class QThreadPool;
 class QTimer;
 class QVBoxLayout;
 class QCustomPlot;
@@ -93,6 +95,12 @@ class SimulationWidget : public QWidget {
     // vessel and radius in force, computed on a worker thread (null while they are computed).
     bool reference_on = false;
     std::shared_ptr<const IdealGasLaws> reference_laws;
+    // The page's own worker for the laws: one thread, made on the first request. Not the
+    // toolkit's shared pool, whose threads the raster engine borrows for large fills and then
+    // waits for; laws queued there held the page's repaints. It holds at most the computation
+    // under way and the newest request; `reference_runs` counts the computations begun.
+    QThreadPool* reference_worker = nullptr;
+    std::shared_ptr<std::atomic<int>> reference_runs = std::make_shared<std::atomic<int>>(0);
 
     // The stores and scene shapes, under the names the page's fields go by.
     const BoundedSeries& accumulated_x() const { return stores.accumulated_x; }
@@ -206,7 +214,8 @@ class SimulationWidget : public QWidget {
     void _update_reference_button();
     // Starts computing the laws when the vessel or radius in force is not the one the laws
     // held (or being computed) are for; the result comes back to the page's thread, and one
-    // for a vessel that has been replaced meanwhile is dropped.
+    // for a vessel that has been replaced meanwhile is dropped. A request still waiting for
+    // the worker when a newer one comes is dropped before it starts.
     void _request_reference_laws();
     // The laws asked for again and the histograms redrawn, after the vessel changed.
     void _refresh_reference();

@@ -1,7 +1,7 @@
 // The simulation page's ideal-gas reference: the button that shows the laws over the
-// histograms, and the laws themselves, computed on a worker thread whenever the vessel or the
-// contact radius changes (a drawn outline takes tens of milliseconds), so that the clock and
-// the page never wait for them.
+// histograms, and the laws themselves, computed on the page's own worker thread whenever the
+// vessel or the contact radius changes (a drawn outline takes tens of milliseconds), so that
+// the clock and the page never wait for them.
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QPushButton>
@@ -50,12 +50,21 @@ void SimulationWidget::_request_reference_laws() {
     reference_laws.reset();
     const std::uint64_t request = ++_reference_request;
 
-    // The worker owns copies of what it reads; the promise outlives the page if need be, and
-    // the application waits for the pool's threads before it ends.
+    if (reference_worker == nullptr) {
+        // A child of the page: deleting it waits for the computation under way.
+        reference_worker = new QThreadPool(this);
+        reference_worker->setMaxThreadCount(1);
+    }
+    // Requests that have not started yet are for vessels already replaced: dropped unrun.
+    // Each one's promise goes with it, unfinished, which finishes its future with no result.
+    reference_worker->clear();
+
+    // The worker owns copies of what it reads, and the promise outlives the page if need be.
     auto promise = std::make_shared<QPromise<LawsPtr>>();
     QFuture<LawsPtr> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, vessel = system->vessel, radius] {
+    reference_worker->start([promise, vessel = system->vessel, radius, runs = reference_runs] {
+        runs->fetch_add(1);
         promise->addResult(std::make_shared<const IdealGasLaws>(ideal_gas_laws(vessel, radius)));
         promise->finish();
     });
@@ -93,6 +102,9 @@ ReferenceState SimulationWidget::_reference_state() const {
             break;
         case NoLawReason::NoVessel:
             state.status = ReferenceState::Status::NoVessel;
+            break;
+        case NoLawReason::TooIntricate:
+            state.status = ReferenceState::Status::TooIntricate;
             break;
     }
     return state;
