@@ -270,6 +270,9 @@ def main():
     print("-- temperature: Maxwell's law, thermal walls, cooling")
     check_temperature()
 
+    print("-- condensation under thermal walls: the energy ledger")
+    check_condense()
+
     print("-- the ideal-gas lines and their readouts")
     check_reference()
 
@@ -672,6 +675,26 @@ def check_cooling_share_and_theory(T0, tau):
            and round(r100["tau"].std(ddof=1)) == 13,
            f"ten runs each: tau {m100:.1f} (N = 100, spread {r100['tau'].std(ddof=1):.1f}), {m30:.1f} (N = 30), "
            f"ratio {ratio:.2f}; theory {ratio_theory:.2f}")
+
+
+def check_condense():
+    """A Lennard-Jones gas condensing under thermal walls at T = 0.5 (theory_data: condense):
+    the energy changes by what the walls exchanged, the cap never acts, and the droplet stays
+    warmer than the walls."""
+    path = DATA / "condense.csv"
+    if not path.exists():
+        report("condensation: energy = ledger", False, "data missing")
+        return
+    rows = np.genfromtxt(path, delimiter=",", names=True)
+    last = rows[-1]
+    worst = np.abs(rows["mismatch"]).max()
+    report("condensation: energy = walls' ledger (to 1.5 of 1148)",
+           worst < 1.5 and round(-last["walls"]) == 1148 and last["t"] == 4000 and np.all(rows["cap_hits"] == 0),
+           f"walls {last['walls']:.1f} by t = {last['t']:.0f}; largest mismatch {worst:.2f}; K = {int(last['substeps'])}; "
+           f"cap acted {int(rows['cap_hits'].max())} times")
+    report("condensation: the droplet warmer than the walls (0.62 at t = 4000)",
+           round(last["T_kin"], 2) == 0.62 and np.all(rows["T_kin"] > 0.5),
+           f"T_kin {', '.join(f'{x:.2f}' for x in rows['T_kin'])} (walls at 0.5)")
 
 
 def rect_energy_law(t, T=5.0, m=1.0):

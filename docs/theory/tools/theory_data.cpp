@@ -3,7 +3,7 @@
 // same density histogram) and writes CSV files that the figure and check scripts read.
 //
 //   theory_data OUTDIR [PART...]   (forces energy single seeding speeds uniform ideal
-//                                   interactions billiard thermal reference)
+//                                   interactions billiard thermal condense reference)
 //
 // Every run uses a fixed generator seed, so the figures are the same on every rebuild of the
 // same core. Histograms are written as rows "lo,hi,height,count" after a comment line
@@ -493,6 +493,25 @@ void run_cooling_seeds() {
     }
 }
 
+// A Lennard-Jones gas condensing under thermal walls: 100 particles, sigma = 15, contacts off,
+// walls at T = 0.5. Every 400 time units T_kin, the energy the forces conserve, what the walls
+// exchanged (the System's ledger) and the difference of the two changes, the scheme's own.
+void run_condense() {
+    System s = make_system("Прямоугольник", 100, 0.5, 3, false, 5);
+    s.thermal_walls = true;
+    s.thermal_rng.seed(6);
+    const double e0 = s.kinetic_energy() + s.pair_energy();
+    std::ofstream f(g_out / "condense.csv");
+    f << "t,T_kin,energy,walls,mismatch,substeps,cap_hits\n";
+    for (long step = 1; step <= 40000; ++step) {
+        s.integrate();
+        if (step % 4000 != 0) continue;
+        const double e = s.kinetic_energy() + s.pair_energy();
+        f << step * s.dt << "," << mean_kinetic(s) << "," << e << "," << s.ledger.walls << ","
+          << e - e0 - s.ledger.total() << "," << s.substeps() << "," << s.cap_hits << "\n";
+    }
+}
+
 // Temperature as the speed and temperature view follows it: T_kin every 60 steps (the view's
 // rhythm when the simulation runs fast) and the speeds of the gas.
 //  - thermal: 100 particles without forces and contacts placed at T = 20 in the rectangle,
@@ -681,6 +700,7 @@ int main(int argc, char** argv) {
              run_billiard(true);
          }},
         {"thermal", run_thermal},
+        {"condense", run_condense},
         {"reference", run_reference},
     };
     const std::vector<std::string> wanted(argv + 2, argv + argc);
