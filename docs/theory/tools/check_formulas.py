@@ -270,6 +270,9 @@ def main():
     print("-- temperature: Maxwell's law, thermal walls, cooling")
     check_temperature()
 
+    print("-- condensation under thermal walls: the energy ledger")
+    check_condense()
+
     print("-- the ideal-gas lines and their readouts")
     check_reference()
 
@@ -360,6 +363,11 @@ def check_reference():
            f"r: {cr0:.1f} % -> {cr1:.1f} % (noise {crn1:.2f} %)")
 
 
+def rise_ok(e, withheld):
+    """E (the table's U) may rise at the cut-off by 0.055, never by the work a cap withholds."""
+    return e.max() - e[0] < 0.01 * withheld
+
+
 def read_pair_energy(tag):
     path = DATA / f"pair_energy_{tag}.csv"
     if not path.exists():
@@ -403,10 +411,15 @@ def check_energy():
     e = ek + u
     rt = r.min()
     rr = np.linspace(rt, 3 * F.SIGMA, 400001)
+    # What a cap of the written 500 would withhold on the way in: the step plans its cap from
+    # the meeting (eight times the largest force it produces), so none of it is withheld.
     withheld = np.trapz(np.clip(F.force(3, rr) - 500.0, 0, None), rr)
-    rise = e.max() - e[0]
-    report("force cap: E rises by the withheld work", abs(rise / withheld - 1) < 0.01,
-           f"rise {rise:.2f}, integral of (f - 500) from r = {rt:.2f}: {withheld:.2f}")
+    urc = float(F.potential(3, F.CUTOFF[3]))
+    shifted = ek + np.where(r <= F.CUTOFF[3], u - urc, 0.0)
+    drift = np.abs(shifted - shifted[0]).max()
+    report("force cap: a head-on pair at 625 keeps E' (0.06)", drift < 0.07 and rise_ok(e, withheld) and abs(rt - 11.7) < 0.05,
+           f"closest r = {rt:.2f} (text 11.7); E' within {drift:.3f} of {shifted[0]:.0f}; "
+           f"E rose by {e.max() - e[0]:.3f}, where a cap of 500 would withhold {withheld:.1f}")
     report("force cap: the rise is given back (one pair)", abs(e[-1] - e[0]) < 1e-3 * e[0], f"E {e[0]:.2f} -> {e[-1]:.2f}")
     # Where the cap starts to act for a single pair, from the core's own force kernel.
     path = DATA / "forces.csv"
@@ -422,9 +435,9 @@ def check_energy():
 # kinetic energy per particle at a few steps (N = 100), the lattice peaks of p(r) over the last
 # third, and p(r) at the first peak relative to the force-free law over the first and the last
 # sixth of the run (N = 100 and N = 40).
-LJ_KINETIC = {0: 0.11, 620: 3.4, 62000: 1.7, 372000: 0.67}
+LJ_KINETIC = {0: 0.11, 620: 3.5, 62000: 2.2, 372000: 0.61}
 LJ_PEAKS = (16.8, 29.1, 33.6)
-LJ_GROWTH = {"lj": (7, 10), "lj40": (10, 21)}
+LJ_GROWTH = {"lj": (7, 10), "lj40": (8, 17)}
 
 
 def check_seeding():
@@ -469,14 +482,14 @@ def check_lj():
     # The step of a logged value nearest to each step that the document names.
     got = {k: at[min(at, key=lambda s: abs(s - k))] for k in LJ_KINETIC}
     ok = all(abs(got[k] / v - 1) < 0.08 for k, v in LJ_KINETIC.items())
-    ok = ok and abs(tab[:, 1].max() / 3.7 - 1) < 0.08
+    ok = ok and abs(tab[:, 1].max() / 3.9 - 1) < 0.08
     report("LJ kinetic energy per particle (N = 100)", ok,
            ", ".join(f"step {k}: {got[k]:.3g} (text {v})" for k, v in LJ_KINETIC.items()) + f"; largest {tab[:, 1].max():.3g}")
     path = DATA / "inter_morse_r10_kinetic.csv"
     if path.exists():
         tab = np.loadtxt(path, delimiter=",", skiprows=1)
-        ok = abs(tab[:, 1].max() / 14 - 1) < 0.08 and abs(tab[-1, 1] / 10 - 1) < 0.1
-        report("Morse r0 = 10 kinetic energy (N = 100)", ok, f"largest {tab[:, 1].max():.3g} (text 14), at the end {tab[-1, 1]:.3g} (text 10)")
+        ok = abs(tab[:, 1].max() / 14 - 1) < 0.08 and abs(tab[-1, 1] / 3.8 - 1) < 0.1
+        report("Morse r0 = 10 kinetic energy (N = 100)", ok, f"largest {tab[:, 1].max():.3g} (text 14), at the end {tab[-1, 1]:.3g} (text 3.8)")
     else:
         report("Morse r0 = 10 kinetic energy (N = 100)", False, "data missing")
     h = read_hist("inter_lj_r_late.csv")
@@ -592,8 +605,10 @@ def check_temperature():
     if not path.exists():
         report("thermal walls: <T_kin> = T", False, "data missing")
         return
-    meanT = np.loadtxt(path, delimiter=",", skiprows=1)[0]
+    meanT, _, sdT = np.loadtxt(path, delimiter=",", skiprows=1)
     report("thermal walls, no contacts: <T_kin> = 5 (4.99)", abs(meanT - 4.99) < 0.005, f"{meanT:.3f} after settling (core)")
+    report("thermal walls: T_kin's standard deviation 0.50 = T/sqrt(N)", abs(sdT - 0.50) < 0.01,
+           f"{sdT:.3f} over the settled run (T/sqrt(N) = {5 / np.sqrt(100):.2f})")
     tab = np.loadtxt(DATA / "thermal_T.csv", delimiter=",", skiprows=1)
     start = tab[0, 1]
     k = np.argmax(tab[:, 1] < 6.0)
@@ -626,6 +641,60 @@ def check_temperature():
     report("cooling: walls alone tau_w = L sqrt(pi m/2)/(0.0975 sqrt(T0))",
            abs(tau_w - F.SIDE * np.sqrt(np.pi * m / 2) / (0.0975 * np.sqrt(T0))) < 1e-9 and abs(tau_w - 1170) < 20,
            f"tau_w = {tau_w:.0f}, so the contacts give tau_c = {tau_c:.0f}, the walls {tau / tau_w * 100:.0f} % of the rate")
+    check_cooling_share_and_theory(T0, tau)
+
+
+def check_cooling_share_and_theory(T0, tau):
+    """The losses measured around each pass (the core's step repeated pass by pass, the same
+    bits), kinetic theory's tau (stats/cooling_theory.h) against the fits, and N = 30."""
+    c, w, same = np.loadtxt(DATA / "cooling_share.csv", delimiter=",", skiprows=1)
+    share = w / (c + w)
+    report("cooling: the walls take 15 % of the loss (measured)", same == 1 and abs(share - 0.15) < 0.01,
+           f"walls {w:.1f}, contacts {c:.1f}: {100 * share:.1f} %; step repeated bit for bit: {bool(same)}")
+    # Kinetic theory, written out here from the document's formulas.
+    n = 100 / F.SIDE**2
+    phi = n * np.pi * F.RADIUS**2
+    chi = (1 - 7 * phi / 16) / (1 - phi) ** 2
+    a_c = 0.19 * n * 2 * F.RADIUS * chi * np.sqrt(np.pi)
+    a_w = 4 / F.SIDE * 0.0975 / np.sqrt(2 * np.pi)
+    tc, tw, tt = (2 / (a * np.sqrt(T0)) for a in (a_c, a_w, a_c + a_w))
+    report("kinetic theory at T0 = 4.58: tau 154 (contacts), 136 (with walls)",
+           abs(tc - 154) < 1 and abs(tt - 136) < 1 and abs(chi - 1.13) < 0.005 and abs(tt / tau - 1) < 0.03,
+           f"chi = {chi:.3f}; tau_c = {tc:.1f}, tau_w = {tw:.0f}, tau = {tt:.1f}; fitted {tau:.1f}")
+    rows = np.genfromtxt(DATA / "cooling_seeds.csv", delimiter=",", names=True)
+    r100, r30 = rows[rows["N"] == 100], rows[rows["N"] == 30]
+    k = np.argmin(np.abs(rows["N"] - 100))
+    core_theory = 2 / ((a_c + a_w) * np.sqrt(rows["T0"][k]))
+    report("kinetic theory: the core's tau = the formula", abs(rows["tau_theory"][k] / core_theory - 1) < 1e-5,
+           f"{rows['tau_theory'][k]:.3f} against {core_theory:.3f}")
+    m100, m30 = r100["tau"].mean(), r30["tau"].mean()
+    ratio = m30 / m100
+    ratio_theory = r30["tau_theory"].mean() / r100["tau_theory"].mean()
+    report("N = 30: tau grows 2.5 times, not 3 (theory 2.6)",
+           round(m100) == 142 and round(m30) == 358 and round(ratio, 1) == 2.5 and round(ratio_theory, 1) == 2.6
+           and round(r100["tau"].std(ddof=1)) == 13,
+           f"ten runs each: tau {m100:.1f} (N = 100, spread {r100['tau'].std(ddof=1):.1f}), {m30:.1f} (N = 30), "
+           f"ratio {ratio:.2f}; theory {ratio_theory:.2f}")
+
+
+def check_condense():
+    """A Lennard-Jones gas condensing under thermal walls at T = 0.5 (theory_data: condense):
+    the energy changes by what the walls exchanged, the cap never acts, and the droplet stays
+    warmer than the walls."""
+    path = DATA / "condense.csv"
+    if not path.exists():
+        report("condensation: energy = ledger", False, "data missing")
+        return
+    rows = np.genfromtxt(path, delimiter=",", names=True)
+    last = rows[-1]
+    worst = np.abs(rows["mismatch"]).max()
+    report("condensation: energy = walls' ledger (to 1.5 of 1148)",
+           worst < 1.5 and round(-last["walls"]) == 1148 and last["t"] == 4000 and np.all(rows["cap_hits"] == 0),
+           f"walls {last['walls']:.1f} by t = {last['t']:.0f}; largest mismatch {worst:.2f}; K = {int(last['substeps'])}; "
+           f"cap acted {int(rows['cap_hits'].max())} times")
+    report("condensation: the droplet warmer than the walls (0.62 at t = 4000)",
+           round(last["T_kin"], 2) == 0.62 and np.all(rows["T_kin"] > 0.5),
+           f"T_kin {', '.join(f'{x:.2f}' for x in rows['T_kin'])} (walls at 0.5)")
 
 
 def rect_energy_law(t, T=5.0, m=1.0):

@@ -3,7 +3,7 @@
 // same density histogram) and writes CSV files that the figure and check scripts read.
 //
 //   theory_data OUTDIR [PART...]   (forces energy single seeding speeds uniform ideal
-//                                   interactions billiard thermal reference)
+//                                   interactions billiard thermal condense reference)
 //
 // Every run uses a fixed generator seed, so the figures are the same on every rebuild of the
 // same core. Histograms are written as rows "lo,hi,height,count" after a comment line
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "physics/particle_system.h"
+#include "stats/cooling_theory.h"
 #include "stats/density_histogram.h"
 #include "stats/energy_stats.h"
 #include "stats/histogram_store.h"
@@ -434,6 +435,83 @@ void run_energy_checks() {
     run_pair_energy("lj_cap", 3, 30.0, 25.0, 0.001, 3000);
 }
 
+// Which losses cool the default gas: the energy that the contacts and the damped walls take,
+// each measured around its own pass. Without forces and with one sub-step (what the plan gives
+// the default gas) a step is the drift, the contacts and the walls; the same step is repeated
+// here pass by pass, and checked against the core's own step bit for bit, so the split is the
+// program's.
+void run_cooling_share() {
+    System s = make_system("Прямоугольник", 100, 5.0, 0, true, 65);
+    System mine = s;
+    const auto kinetic = [](const System& x) { return 0.5 * x.mass * x.vel->squaredNorm(); };
+    double contacts = 0.0, walls = 0.0;
+    bool same = s.substeps() == 1;
+    for (long step = 1; step <= 18000; ++step) {
+        s.integrate();
+        ParticleArray& p = *mine.pos;
+        ParticleArray& v = *mine.vel;
+        p.array() += v.array() * mine.dt;
+        double before = kinetic(mine);
+        handle_particle_collisions(p, v, mine.radius, mine.mass);
+        contacts += before - kinetic(mine);
+        before = kinetic(mine);
+        const auto& r = mine.vessel.rect;
+        reflect_rectangular_kernel(p, v, mine.radius, r[0], r[1], r[2], r[3]);
+        walls += before - kinetic(mine);
+        same = same && p == *s.pos && v == *s.vel;
+    }
+    std::ofstream f(g_out / "cooling_share.csv");
+    f << "contacts_loss,walls_loss,same_as_core\n"
+      << contacts << "," << walls << "," << (same ? 1 : 0) << "\n";
+}
+
+// The cooling time fitted over the whole cooling (1800 time units, T_kin every 60 steps) for
+// several seeds of the default gas at N = 100 and N = 30, beside what kinetic theory predicts
+// from the settings (stats/cooling_theory.h) at the fitted T0.
+void run_cooling_seeds() {
+    std::ofstream f(g_out / "cooling_seeds.csv");
+    f << "N,seed,T0,tau,tau_contacts_theory,tau_walls_theory,tau_theory\n";
+    for (int N : {100, 30}) {
+        for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+            System s = make_system("Прямоугольник", N, 5.0, 0, true, 900 + seed);
+            std::vector<double> t{0.0}, T{kinetic_temperature(*s.vel, s.mass)};
+            for (long step = 1; step <= 18000; ++step) {
+                s.integrate();
+                if (step % 60 == 0) {
+                    t.push_back(step * s.dt);
+                    T.push_back(kinetic_temperature(*s.vel, s.mass));
+                }
+            }
+            const HaffFit fit = fit_haff(t, T);
+            const auto g = cooling_geometry(s.vessel, s.radius);
+            const double ac = contact_cooling_rate(N, s.radius, s.mass, *g);
+            const double aw = wall_cooling_rate(s.mass, *g);
+            f << N << "," << seed << "," << fit.T0 << "," << fit.tau << ","
+              << haff_tau(ac, fit.T0) << "," << haff_tau(aw, fit.T0) << ","
+              << haff_tau(ac + aw, fit.T0) << "\n";
+        }
+    }
+}
+
+// A Lennard-Jones gas condensing under thermal walls: 100 particles, sigma = 15, contacts off,
+// walls at T = 0.5. Every 400 time units T_kin, the energy the forces conserve, what the walls
+// exchanged (the System's ledger) and the difference of the two changes, the scheme's own.
+void run_condense() {
+    System s = make_system("Прямоугольник", 100, 0.5, 3, false, 5);
+    s.thermal_walls = true;
+    s.thermal_rng.seed(6);
+    const double e0 = s.kinetic_energy() + s.pair_energy();
+    std::ofstream f(g_out / "condense.csv");
+    f << "t,T_kin,energy,walls,mismatch,substeps,cap_hits\n";
+    for (long step = 1; step <= 40000; ++step) {
+        s.integrate();
+        if (step % 4000 != 0) continue;
+        const double e = s.kinetic_energy() + s.pair_energy();
+        f << step * s.dt << "," << mean_kinetic(s) << "," << e << "," << s.ledger.walls << ","
+          << e - e0 - s.ledger.total() << "," << s.substeps() << "," << s.cap_hits << "\n";
+    }
+}
+
 // Temperature as the speed and temperature view follows it: T_kin every 60 steps (the view's
 // rhythm when the simulation runs fast) and the speeds of the gas.
 //  - thermal: 100 particles without forces and contacts placed at T = 20 in the rectangle,
@@ -451,7 +529,7 @@ void run_thermal() {
         std::ofstream ts(g_out / "thermal_T.csv");
         ts << "t,T_kin\n" << 0 << "," << kinetic_temperature(*s.vel, s.mass) << "\n";
         FixedHist speeds(0.0, 10.0, 50), x_all(-97.0, 97.0, 36);
-        double sum_T = 0;
+        double sum_T = 0, sum_T2 = 0;
         long n_T = 0;
         const long steps = 2000000, settle = 20000;
         for (long step = 1; step <= steps; ++step) {
@@ -461,6 +539,7 @@ void run_thermal() {
             if (step <= 12000) ts << step * s.dt << "," << T << "\n";
             if (step > settle) {
                 sum_T += T;
+                sum_T2 += T * T;
                 ++n_T;
                 for (int i = 0; i < s.n(); ++i) {
                     speeds.add(s.vel->row(i).norm());
@@ -471,7 +550,10 @@ void run_thermal() {
         speeds.write("thermal_speeds.csv");
         x_all.write("thermal_x.csv");
         std::ofstream m(g_out / "thermal_mean.csv");
-        m << "mean_T_kin,points\n" << sum_T / static_cast<double>(n_T) << "," << n_T << "\n";
+        const double mean = sum_T / static_cast<double>(n_T);
+        m << "mean_T_kin,points,sd_T_kin\n"
+          << mean << "," << n_T << ","
+          << std::sqrt(sum_T2 / static_cast<double>(n_T) - mean * mean) << "\n";
     }
     {
         // With contacts the thermal walls drive a steady state below the wall's T.
@@ -508,6 +590,8 @@ void run_thermal() {
         f << "fitted,t0,T0,tau\n"
           << (fit.fitted() ? 1 : 0) << "," << fit.t0 << "," << fit.T0 << "," << fit.tau << "\n";
     }
+    run_cooling_share();
+    run_cooling_seeds();
 }
 
 // The ideal-gas lines of the page and their readouts, computed as the page computes them: the
@@ -616,6 +700,7 @@ int main(int argc, char** argv) {
              run_billiard(true);
          }},
         {"thermal", run_thermal},
+        {"condense", run_condense},
         {"reference", run_reference},
     };
     const std::vector<std::string> wanted(argv + 2, argv + argc);
