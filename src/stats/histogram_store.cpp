@@ -1,5 +1,6 @@
 #include "stats/histogram_store.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -10,36 +11,80 @@ namespace statphys {
 BoundedSeries::BoundedSeries(std::size_t cap) : cap_(cap) {}
 
 void BoundedSeries::append(std::span<const double> values) {
+    if (values.empty() || cap_ == 0) return;
+    appended_ += values.size();
     if (values.size() >= cap_) {
         // The new values alone fill the series: nothing older survives.
         data_.assign(values.end() - static_cast<std::ptrdiff_t>(cap_), values.end());
         head_ = 0;
+        snapshots_.assign(1, cap_);
+        snapshots_head_ = 0;
         return;
     }
     data_.insert(data_.end(), values.begin(), values.end());
+    snapshots_.push_back(values.size());
     trim();
 }
 
 void BoundedSeries::append(double value) {
-    data_.push_back(value);
-    trim();
+    append(std::span<const double>(&value, 1));
 }
 
 void BoundedSeries::trim() {
     const std::size_t kept = data_.size() - head_;
     if (kept <= cap_) return;
-    head_ += kept - cap_;
+    std::size_t dropped = kept - cap_;
+    head_ += dropped;
+    // The oldest snapshots lose the dropped values, whole ones first.
+    while (dropped > 0) {
+        std::size_t& oldest = snapshots_[snapshots_head_];
+        const std::size_t taken = std::min(oldest, dropped);
+        oldest -= taken;
+        dropped -= taken;
+        if (oldest == 0) ++snapshots_head_;
+    }
     // Dropped values stay in place until they outnumber the kept ones; moving the kept block
     // down only then makes each value's share of the moving constant.
     if (head_ >= cap_) {
         data_.erase(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(head_));
         head_ = 0;
     }
+    if (snapshots_head_ >= cap_ || snapshots_head_ * 2 >= snapshots_.size()) {
+        snapshots_.erase(snapshots_.begin(),
+                         snapshots_.begin() + static_cast<std::ptrdiff_t>(snapshots_head_));
+        snapshots_head_ = 0;
+    }
 }
 
 void BoundedSeries::clear() {
     data_.clear();
     head_ = 0;
+    snapshots_.clear();
+    snapshots_head_ = 0;
+    appended_ = 0;
+}
+
+std::span<const std::size_t> BoundedSeries::snapshot_sizes() const {
+    return {snapshots_.data() + snapshots_head_, snapshots_.size() - snapshots_head_};
+}
+
+std::span<const double> BoundedSeries::values_since(std::size_t mark) const {
+    const std::span<const double> all = values();
+    const std::size_t newer = appended_ > mark ? appended_ - mark : 0;
+    return all.last(std::min(newer, all.size()));
+}
+
+std::vector<std::size_t> BoundedSeries::snapshot_sizes_since(std::size_t mark) const {
+    std::size_t left = values_since(mark).size();
+    const std::span<const std::size_t> all = snapshot_sizes();
+    std::vector<std::size_t> out;
+    for (std::size_t k = all.size(); k-- > 0 && left > 0;) {
+        const std::size_t take = std::min(all[k], left);
+        out.push_back(take);
+        left -= take;
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
 }
 
 std::span<const double> BoundedSeries::values() const {
@@ -94,8 +139,12 @@ void HistogramStores::append_all_particles(const ParticleArray& pos, int display
         default:
             break;
     }
-    for (Eigen::Index i = 0; i < pos.rows(); ++i) accumulated_x.append(pos(i, 0));
-    for (Eigen::Index i = 0; i < pos.rows(); ++i) accumulated_y.append(pos(i, 1));
+    // Each coordinate as one snapshot.
+    std::vector<double> column(static_cast<std::size_t>(pos.rows()));
+    for (int c = 0; c < 2; ++c) {
+        for (Eigen::Index i = 0; i < pos.rows(); ++i) column[static_cast<std::size_t>(i)] = pos(i, c);
+        (c == 0 ? accumulated_x : accumulated_y).append(column);
+    }
 }
 
 void HistogramStores::append_selected(const ParticleArray& pos, const std::vector<int>& selected) {

@@ -13,13 +13,17 @@
 
 namespace statphys {
 
-// A series that keeps only its newest `cap` values, in arrival order.
+// A series that keeps only its newest `cap` values, in arrival order, and where each append
+// (one snapshot of the system) begins: values of one snapshot are not independent of one
+// another, so how much a histogram of them can be trusted depends on how many snapshots it
+// holds, not on how many values.
 class BoundedSeries {
 public:
     explicit BoundedSeries(std::size_t cap);
 
+    // One snapshot's values; an empty span adds no snapshot.
     void append(std::span<const double> values);
-    void append(double value);
+    void append(double value);  // a snapshot of one value
     void clear();
 
     std::span<const double> values() const;
@@ -27,12 +31,26 @@ public:
     bool empty() const { return size() == 0; }
     std::size_t cap() const { return cap_; }
 
+    // How many of the kept values each kept snapshot holds, oldest first; they sum to size().
+    // The oldest may have lost some of its values to the cap.
+    std::span<const std::size_t> snapshot_sizes() const;
+    // Values appended since the last clear, including those the cap dropped: a count taken
+    // at some moment tells later which of the kept values came after it.
+    std::size_t appended() const { return appended_; }
+    // The kept values appended after the moment `appended()` read `mark`, with their
+    // snapshots (the first of which may be cut at the mark).
+    std::span<const double> values_since(std::size_t mark) const;
+    std::vector<std::size_t> snapshot_sizes_since(std::size_t mark) const;
+
 private:
     void trim();  // drops the oldest values beyond the cap
 
     std::vector<double> data_;
     std::size_t head_ = 0;  // index of the oldest kept value in data_
     std::size_t cap_;
+    std::vector<std::size_t> snapshots_;  // sizes, kept from snapshots_head_ on
+    std::size_t snapshots_head_ = 0;
+    std::size_t appended_ = 0;
 };
 
 inline constexpr std::size_t PAIR_SERIES_CAP = 1000;

@@ -1,0 +1,104 @@
+#include "stats/snapshot_agreement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <numeric>
+#include <vector>
+
+namespace statphys {
+
+std::size_t snapshot_batches(std::size_t snapshots) {
+    if (snapshots < MIN_SNAPSHOT_BATCHES) return 0;
+    if (snapshots < 2 * MIN_SNAPSHOT_BATCHES) return snapshots;
+    return std::clamp<std::size_t>(snapshots / 2, MIN_SNAPSHOT_BATCHES, MAX_SNAPSHOT_BATCHES);
+}
+
+std::optional<SnapshotAgreement> snapshot_agreement(std::span<const double> values,
+                                                    std::span<const std::size_t> snapshot_sizes,
+                                                    const BinnedLaw& law, double lo, double width,
+                                                    std::size_t bins) {
+    if (values.empty() || bins == 0 || law.empty() || !(width > 0.0) || !std::isfinite(width) ||
+        !std::isfinite(lo)) {
+        return std::nullopt;
+    }
+    std::vector<std::size_t> sizes(snapshot_sizes.begin(), snapshot_sizes.end());
+    if (std::accumulate(sizes.begin(), sizes.end(), std::size_t{0}) != values.size() ||
+        std::find(sizes.begin(), sizes.end(), std::size_t{0}) != sizes.end()) {
+        sizes.assign(values.size(), 1);
+    }
+    // Cell `bins` holds the values outside every bin.
+    const auto cell = [&](double v) {
+        const double at = (v - lo) / width;
+        if (!(at >= 0.0)) return bins;
+        const auto k = static_cast<std::size_t>(at);
+        if (k < bins) return k;
+        return at <= static_cast<double>(bins) * (1.0 + 1e-12) ? bins - 1 : bins;
+    };
+
+    SnapshotAgreement out;
+    out.snapshots = sizes.size();
+    out.values = values.size();
+    out.batches = snapshot_batches(sizes.size());
+    const std::size_t B = std::max<std::size_t>(out.batches, 1);
+    // counts[b][k]: batch b, cell k. Batch b takes snapshots [S·b/B, S·(b+1)/B).
+    std::vector<std::vector<double>> counts(B, std::vector<double>(bins + 1, 0.0));
+    std::vector<double> batch_n(B, 0.0);
+    std::size_t at = 0;
+    for (std::size_t s = 0; s < sizes.size(); ++s) {
+        const std::size_t b = s * B / sizes.size();
+        for (std::size_t i = 0; i < sizes[s]; ++i) counts[b][cell(values[at + i])] += 1.0;
+        batch_n[b] += static_cast<double>(sizes[s]);
+        at += sizes[s];
+    }
+    std::vector<double> pooled(bins + 1, 0.0);
+    for (const auto& c : counts)
+        for (std::size_t k = 0; k <= bins; ++k) pooled[k] += c[k];
+
+    // Every value lands in a cell; those outside the bins count against the law as well.
+    const double n = static_cast<double>(values.size());
+    const std::vector<double> q = bin_masses(law, lo, width, bins);
+    double diff = 0.0, inside = 0.0;
+    for (std::size_t k = 0; k < bins; ++k) {
+        diff += std::abs(pooled[k] / n - q[k]);
+        inside += q[k];
+    }
+    const double q_out = std::max(0.0, law.total() - inside);
+    diff += std::abs(pooled[bins] / n - q_out);
+    out.agreement.tv = 0.5 * diff;
+
+    if (!out.from_snapshots()) {
+        out.agreement.noise_level = tv_noise_level(q, values.size(), law.total(), law.samples());
+        return out;
+    }
+    // The pooled fraction is the batches' fractions weighted by their sizes, w_b = n_b / n;
+    // its variance is estimated by B/(B − 1) Σ w_b² (p_bk − h_k)², which for equal batches
+    // is the sample variance of the batch means over B. The square root of that estimate
+    // falls short of σ on average by the factor c₄(B) ≈ 1 − 1/4B − 7/32B², undone here.
+    const double Bd = static_cast<double>(B);
+    const double c4 = 1.0 - 1.0 / (4.0 * Bd) - 7.0 / (32.0 * Bd * Bd);
+    const double law_n = static_cast<double>(law.samples());
+    double level = 0.0;
+    for (std::size_t k = 0; k <= bins; ++k) {
+        const double h = pooled[k] / n;
+        double var = 0.0;
+        for (std::size_t b = 0; b < B; ++b) {
+            if (batch_n[b] <= 0.0) continue;
+            const double w = batch_n[b] / n;
+            const double d = counts[b][k] / batch_n[b] - h;
+            var += w * w * d * d;
+        }
+        var *= Bd / (Bd - 1.0);
+        double sd = std::sqrt(var) / c4;
+        // A law counted from random values scatters on its own, independently of the data.
+        if (law_n > 0.0) {
+            const double qk = k < bins ? q[k] : q_out;
+            sd = std::sqrt(sd * sd + qk * (1.0 - qk) / law_n);
+        }
+        level += std::sqrt(2.0 / std::numbers::pi) * sd;
+    }
+    out.agreement.noise_level = 0.5 * level;
+    return out;
+}
+
+}  // namespace statphys

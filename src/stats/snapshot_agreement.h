@@ -1,0 +1,60 @@
+// How far a histogram of the program's own data is from an ideal-gas law, with a noise level
+// that counts the independent information in the data rather than the values.
+//
+// The stores are filled one snapshot at a time: every refresh appends the coordinates of all
+// particles, or thousands of pairs drawn with replacement from one configuration, or one
+// value of a followed pair. Values of one snapshot share that configuration, and consecutive
+// snapshots share much of it, so a histogram of n values scatters far more than n independent
+// values would: the multinomial level of `tv_noise_level` then promises a precision the data
+// do not have, and an ideal gas reads as several noise levels from its own law.
+//
+// The level here comes from the data's own scatter, by batch means. The snapshots are split
+// into B consecutive batches and each is binned on the histogram's bins; the scatter of a
+// bin's fraction between batches, divided by B, estimates the variance of the pooled fraction
+// whatever the correlation inside a batch, as long as batches are nearly independent of one
+// another (consecutive batches touch at one boundary only). A pooled fraction h_k that scatters
+// normally with standard deviation σ_k around the law's q_k departs from it by √(2/π)·σ_k on
+// average, so the level is ½ Σ_k √(2/π)·σ_k — the same mean total variation the multinomial
+// level computes, with the variance measured instead of assumed. For independent values the
+// two agree; for correlated ones only this one holds.
+//
+// Few batches give a ragged estimate of each σ_k, many batches short ones that stay correlated
+// with their neighbours; B is between 8 and 16, with at least two snapshots a batch once there
+// are 16 or more. Below 8 snapshots there is nothing to measure a scatter from and the level
+// falls back to the multinomial one, which is then only a lower bound; the result says so.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "stats/ideal_gas_laws.h"
+
+namespace statphys {
+
+// Fewer snapshots than this fall back to counting values.
+inline constexpr std::size_t MIN_SNAPSHOT_BATCHES = 8;
+inline constexpr std::size_t MAX_SNAPSHOT_BATCHES = 16;
+
+struct SnapshotAgreement {
+    Agreement agreement;
+    std::size_t snapshots = 0;  // snapshots the values came from
+    std::size_t values = 0;
+    std::size_t batches = 0;  // 0 when the level counts values (too few snapshots)
+    bool from_snapshots() const { return batches > 0; }
+};
+
+// The batches `snapshots` snapshots are split into; 0 below MIN_SNAPSHOT_BATCHES.
+std::size_t snapshot_batches(std::size_t snapshots);
+
+// `values` in arrival order, made of snapshots of `snapshot_sizes` values each (summing to
+// values.size()), against `law` on `bins` bins [lo + k·width, lo + (k+1)·width); the last bin
+// is closed, as density_histogram makes it, and values outside all bins count against the
+// law. No values, bins or law give no agreement; sizes that do not sum to the values count
+// every value as a snapshot of its own.
+std::optional<SnapshotAgreement> snapshot_agreement(std::span<const double> values,
+                                                    std::span<const std::size_t> snapshot_sizes,
+                                                    const BinnedLaw& law, double lo, double width,
+                                                    std::size_t bins);
+
+}  // namespace statphys
