@@ -93,7 +93,11 @@ void System::_guard_step(bool capped) {
         raise();
         _look_valid = false;
     }
-    if (_plan_settings.kind != 0 && ++_since_look >= GUARD_LOOK_STEPS) {
+    // Contacts keep every pair at least a contact apart, so no crowd can outrun the plan
+    // there; and their pushes, inelastic and repositioning, are booked only to first order, so
+    // over a long run the books would drift where the step does not. The looks are for gases
+    // without contacts.
+    if (_plan_settings.kind != 0 && !_plan_settings.contacts && ++_since_look >= GUARD_LOOK_STEPS) {
         _since_look = 0;
         const double energy = kinetic_energy() + pair_energy();
         if (_look_valid) {
