@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "config/constants.h"
-#include "physics/particle_array.h"
+#include "utils/particle_array.h"
 #include "physics/potentials.h"
 #include "physics/step_plan.h"
 #include "physics/vessels.h"

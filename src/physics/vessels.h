@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config/constants.h"
-#include "physics/particle_array.h"
+#include "utils/particle_array.h"
 
 namespace statphys {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <span>
 
-#include "physics/particle_array.h"
+#include "utils/particle_array.h"
 
 namespace statphys {
 

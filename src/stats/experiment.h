@@ -16,7 +16,7 @@
 #include <span>
 #include <vector>
 
-#include "physics/particle_array.h"
+#include "utils/particle_array.h"
 #include "stats/energy_stats.h"
 
 namespace statphys {

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "physics/particle_array.h"
+#include "utils/particle_array.h"
 
 namespace statphys {
 

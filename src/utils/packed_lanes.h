@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "physics/particle_array.h"
+#include "utils/particle_array.h"
 
 namespace statphys::detail {
 

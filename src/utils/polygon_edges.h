@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "physics/particle_array.h"
+#include "utils/particle_array.h"
 
 namespace statphys {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "config/constants.h"
-#include "physics/particle_array.h"
+#include "utils/particle_array.h"
 #include "physics/vessels.h"
 
 namespace statphys::test {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "config/strings.h"
-#include "physics/particle_array.h"
+#include "utils/particle_array.h"
 #include "physics/vessels.h"
 
 namespace statphys {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "physics/particle_array.h"
+#include "utils/particle_array.h"
 
 namespace statphys {
 
