@@ -14,6 +14,20 @@ std::size_t snapshot_batches(std::size_t snapshots) {
     return std::clamp<std::size_t>(snapshots / 2, MIN_SNAPSHOT_BATCHES, MAX_SNAPSHOT_BATCHES);
 }
 
+Judgement judge(const SnapshotAgreement& a) {
+    Judgement j;
+    const Agreement& g = a.agreement;
+    j.levels = g.noise_level > 0.0 ? g.tv / g.noise_level : 0.0;
+    if (!a.from_snapshots()) {
+        j.verdict = Verdict::TooFewSnapshots;
+    } else if (g.noise_level > 0.0 ? j.levels <= DIFFERS_NOISE_LEVELS : g.tv <= 0.0) {
+        j.verdict = Verdict::Consistent;
+    } else {
+        j.verdict = Verdict::Differs;
+    }
+    return j;
+}
+
 std::optional<SnapshotAgreement> snapshot_agreement(std::span<const double> values,
                                                     std::span<const std::size_t> snapshot_sizes,
                                                     const BinnedLaw& law, double lo, double width,

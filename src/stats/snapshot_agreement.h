@@ -44,6 +44,25 @@ struct SnapshotAgreement {
     bool from_snapshots() const { return batches > 0; }
 };
 
+// What a readout may say of an agreement. The noise level is the TV an ideal gas shows on
+// average, and the TV of one ideal gas scatters around it (a sum of many |normal| terms,
+// relative spread a few tens of per cent): beyond DIFFERS_NOISE_LEVELS an ideal gas hardly
+// ever goes, so only there does the readout say the data differ from the law.
+inline constexpr double DIFFERS_NOISE_LEVELS = 2.5;
+
+enum class Verdict {
+    TooFewSnapshots,  // the level counts values and promises more than the data hold
+    Consistent,
+    Differs,
+};
+
+struct Judgement {
+    Verdict verdict = Verdict::TooFewSnapshots;
+    double levels = 0.0;  // TV / noise level; 0 when the level is 0
+};
+
+Judgement judge(const SnapshotAgreement& a);
+
 // The batches `snapshots` snapshots are split into; 0 below MIN_SNAPSHOT_BATCHES.
 std::size_t snapshot_batches(std::size_t snapshots);
 
