@@ -8,7 +8,8 @@
 
 namespace statphys {
 
-DensityHistogram density_histogram(std::span<const double> values, int bins) {
+DensityHistogram density_histogram(std::span<const double> values, int bins,
+                                   std::optional<std::pair<double, double>> cover) {
     DensityHistogram h;
     if (bins <= 0) return h;
     // Infinite or NaN values have no place on a finite axis; they are left out of the count.
@@ -34,10 +35,15 @@ DensityHistogram density_histogram(std::span<const double> values, int bins) {
         highs[0] = ok && v > highs[0] ? v : highs[0];
         counted[0] += ok;
     }
-    const double lo = std::min(std::min(lows[0], lows[1]), std::min(lows[2], lows[3]));
-    const double hi = std::max(std::max(highs[0], highs[1]), std::max(highs[2], highs[3]));
+    double lo = std::min(std::min(lows[0], lows[1]), std::min(lows[2], lows[3]));
+    double hi = std::max(std::max(highs[0], highs[1]), std::max(highs[2], highs[3]));
     const std::size_t finite = counted[0] + counted[1] + counted[2] + counted[3];
     if (finite == 0) return h;
+    if (cover && std::isfinite(cover->first) && std::isfinite(cover->second) &&
+        cover->first <= cover->second) {
+        lo = std::min(lo, cover->first);
+        hi = std::max(hi, cover->second);
+    }
     const double n = static_cast<double>(finite);
     if (lo == hi) {
         // A zero-width range has no bins to spread over; one unit-wide bar still shows the value.

@@ -2,7 +2,9 @@
 // closed), heights = count / (n × width), so the bars' total area is 1.
 #pragma once
 
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace statphys {
@@ -16,7 +18,9 @@ struct DensityHistogram {
 };
 
 // No values give no bins. Values that are all equal give exactly one bin, of width 1,
-// centred on the value.
-DensityHistogram density_histogram(std::span<const double> values, int bins);
+// centred on the value. With `cover` = {lo, hi} the bins span that range as well as the
+// values (a law's whole support, so that a line drawn over the same bins is never cut).
+DensityHistogram density_histogram(std::span<const double> values, int bins,
+                                   std::optional<std::pair<double, double>> cover = {});
 
 }  // namespace statphys

@@ -62,6 +62,23 @@ void BoundedSeries::clear() {
     snapshots_.clear();
     snapshots_head_ = 0;
     appended_ = 0;
+    conditions_mark_ = 0;
+}
+
+void BoundedSeries::mark_new_conditions() {
+    conditions_mark_ = appended_;
+}
+
+bool BoundedSeries::holds_earlier() const {
+    return current_values().size() < size();
+}
+
+std::span<const double> BoundedSeries::current_values() const {
+    return values_since(conditions_mark_);
+}
+
+std::vector<std::size_t> BoundedSeries::current_snapshot_sizes() const {
+    return snapshot_sizes_since(conditions_mark_);
 }
 
 std::span<const std::size_t> BoundedSeries::snapshot_sizes() const {
@@ -177,6 +194,17 @@ void HistogramStores::clear() {
 
 void HistogramStores::clear_selected() {
     selected_particles_data.clear();
+}
+
+void HistogramStores::mark_new_conditions() {
+    for (BoundedSeries* s : {&accumulated_x, &accumulated_y, &accumulated_distances,
+                             &accumulated_dx, &accumulated_dy, &accumulated_signed}) {
+        s->mark_new_conditions();
+    }
+    PairSeries& p = selected_particles_data;
+    for (BoundedSeries* s : {&p.x, &p.y, &p.distances, &p.dx, &p.dy, &p.signed_distance}) {
+        s->mark_new_conditions();
+    }
 }
 
 }  // namespace statphys

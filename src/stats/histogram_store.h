@@ -42,6 +42,16 @@ public:
     std::span<const double> values_since(std::size_t mark) const;
     std::vector<std::size_t> snapshot_sizes_since(std::size_t mark) const;
 
+    // The conditions changed while the values stay (another vessel drawn, another N): the
+    // values appended from here on are the new conditions' own. clear() forgets the mark.
+    void mark_new_conditions();
+    // Whether the kept values include some from before the last mark.
+    bool holds_earlier() const;
+    // The kept values of the present conditions (all kept values without a mark), and how
+    // many each of their snapshots holds.
+    std::span<const double> current_values() const;
+    std::vector<std::size_t> current_snapshot_sizes() const;
+
 private:
     void trim();  // drops the oldest values beyond the cap
 
@@ -51,6 +61,7 @@ private:
     std::vector<std::size_t> snapshots_;  // sizes, kept from snapshots_head_ on
     std::size_t snapshots_head_ = 0;
     std::size_t appended_ = 0;
+    std::size_t conditions_mark_ = 0;  // appended_ when the present conditions began
 };
 
 inline constexpr std::size_t PAIR_SERIES_CAP = 1000;
@@ -101,6 +112,8 @@ public:
 
     void clear();           // both stores
     void clear_selected();  // the per-pair series only
+    // Every series: what is appended from now on belongs to new conditions.
+    void mark_new_conditions();
 
 private:
     std::size_t max_accumulated_points_;

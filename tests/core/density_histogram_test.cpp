@@ -91,3 +91,30 @@ TEST(DensityHistogram, ValuesOnInnerEdgesGoToTheUpperBin) {
 }
 
 }  // namespace
+
+namespace {
+
+// A range to cover widens the bins to it and still counts every value; one narrower than the
+// values, or not finite, leaves the values' own range.
+TEST(DensityHistogram, BinsCoverAGivenRangeAsWellAsTheValues) {
+    const std::vector<double> values{2.0, 3.0, 3.0, 4.0};
+    struct Case {
+        std::pair<double, double> cover;
+        double lo, hi;
+    };
+    for (const Case& c : {Case{{0.0, 10.0}, 0.0, 10.0}, Case{{3.0, 8.0}, 2.0, 8.0},
+                          Case{{2.5, 3.5}, 2.0, 4.0},
+                          Case{{-std::numeric_limits<double>::infinity(), 1.0}, 2.0, 4.0}}) {
+        const statphys::DensityHistogram h = statphys::density_histogram(values, 10, c.cover);
+        ASSERT_EQ(h.heights.size(), 10u);
+        EXPECT_DOUBLE_EQ(h.lo, c.lo);
+        EXPECT_DOUBLE_EQ(h.lo + 10 * h.width, c.hi);
+        double area = 0.0;
+        for (double y : h.heights) area += y * h.width;
+        EXPECT_NEAR(area, 1.0, 1e-12);
+    }
+    // Nothing to bin stays nothing, whatever the range.
+    EXPECT_TRUE(statphys::density_histogram({}, 10, std::pair{0.0, 1.0}).heights.empty());
+}
+
+}  // namespace

@@ -73,6 +73,56 @@ TEST(BoundedSeries, ClearEmptiesAndStartsAfresh) {
     expect_sequence(s, 50, 4);
 }
 
+TEST(BoundedSeries, ValuesOfThePresentConditionsAreTheTailAfterTheMark) {
+    BoundedSeries s(10);
+    s.append(std::vector<double>{1, 2, 3, 4});
+    EXPECT_FALSE(s.holds_earlier());  // no mark: every value is the present conditions'
+    s.mark_new_conditions();
+    EXPECT_TRUE(s.holds_earlier());
+    EXPECT_TRUE(s.current_values().empty());
+    EXPECT_TRUE(s.current_snapshot_sizes().empty());
+    s.append(std::vector<double>{5, 6, 7});
+    s.append(8.0);
+    EXPECT_EQ(std::vector<double>(s.current_values().begin(), s.current_values().end()),
+              (std::vector<double>{5, 6, 7, 8}));
+    EXPECT_EQ(s.current_snapshot_sizes(), (std::vector<std::size_t>{3, 1}));
+    EXPECT_TRUE(s.holds_earlier());
+    // Once the cap has pushed out every earlier value the bars are the new conditions' alone.
+    s.append(std::vector<double>{9, 10, 11, 12, 13, 14});
+    EXPECT_FALSE(s.holds_earlier());
+    EXPECT_EQ(s.current_values().size(), 10u);
+    EXPECT_EQ(s.current_snapshot_sizes(), (std::vector<std::size_t>{3, 1, 6}));
+    // A clear forgets the mark with the values.
+    s.mark_new_conditions();
+    s.clear();
+    s.append(std::vector<double>{1, 2});
+    EXPECT_FALSE(s.holds_earlier());
+    EXPECT_EQ(s.current_values().size(), 2u);
+}
+
+TEST(HistogramStores, MarkingNewConditionsMarksEverySeries) {
+    HistogramStores stores(1000);
+    ParticleArray pos(3, 2);
+    pos << 0, 0, 1, 0, 0, 2;
+    PairSample sample;
+    sample.distances = {1.0, 2.0};
+    stores.append_all_particles(pos, 0, sample);
+    stores.append_selected(pos, {0, 1});
+    stores.mark_new_conditions();
+    for (const BoundedSeries* s :
+         {&stores.accumulated_x, &stores.accumulated_y, &stores.accumulated_distances,
+          &stores.selected_particles_data.x, &stores.selected_particles_data.distances}) {
+        EXPECT_TRUE(s->holds_earlier());
+        EXPECT_TRUE(s->current_values().empty());
+    }
+    stores.append_all_particles(pos, 0, sample);
+    EXPECT_EQ(stores.accumulated_x.current_values().size(), 3u);
+    EXPECT_EQ(stores.accumulated_distances.current_values().size(), 2u);
+    stores.clear();
+    stores.append_all_particles(pos, 0, sample);
+    EXPECT_FALSE(stores.accumulated_x.holds_earlier());
+}
+
 TEST(PairSeries, SixKeysAndNoOthers) {
     PairSeries p;
     for (const char* key : {"x", "y", "distances", "dx", "dy", "signed_distance"}) {

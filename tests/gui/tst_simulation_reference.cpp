@@ -23,6 +23,7 @@
 #include "helpers/sim_page.h"
 #include "stats/density_histogram.h"
 #include "stats/ideal_gas_laws.h"
+#include "stats/snapshot_agreement.h"
 
 using namespace statphys;
 
@@ -37,24 +38,23 @@ std::vector<const char*> keys_of_mode(int mode) {
     return {"x", "y", "distances"};
 }
 
-// The series the page draws for `key`: the stores of all particles or the followed pair's.
-std::span<const double> series_of(const SimulationWidget* page, const std::string& key,
-                                  bool pair) {
+// The store the page draws `key` from: all particles' or the followed pair's.
+const BoundedSeries& store_of(const SimulationWidget* page, const std::string& key, bool pair) {
     if (pair) {
         const PairSeries& d = page->selected_particles_data();
-        if (key == "x") return d.x.values();
-        if (key == "y") return d.y.values();
-        if (key == "distances") return d.distances.values();
-        if (key == "dx") return d.dx.values();
-        if (key == "dy") return d.dy.values();
-        return d.signed_distance.values();
+        if (key == "x") return d.x;
+        if (key == "y") return d.y;
+        if (key == "distances") return d.distances;
+        if (key == "dx") return d.dx;
+        if (key == "dy") return d.dy;
+        return d.signed_distance;
     }
-    if (key == "x") return page->accumulated_x().values();
-    if (key == "y") return page->accumulated_y().values();
-    if (key == "distances") return page->accumulated_distances().values();
-    if (key == "dx") return page->accumulated_dx().values();
-    if (key == "dy") return page->accumulated_dy().values();
-    return page->accumulated_signed().values();
+    if (key == "x") return page->accumulated_x();
+    if (key == "y") return page->accumulated_y();
+    if (key == "distances") return page->accumulated_distances();
+    if (key == "dx") return page->accumulated_dx();
+    if (key == "dy") return page->accumulated_dy();
+    return page->accumulated_signed();
 }
 
 ReferenceOverlay& overlay(SimulationWidget* page) {
@@ -129,31 +129,48 @@ class TestSimulationReference : public QObject {
                 }) != keys.end();
             QVERIFY2(g->visible() == expected, key);
             if (!expected) continue;
-            const std::span<const double> values = series_of(page, key, pair);
+            const BoundedSeries& store = store_of(page, key, pair);
+            const std::span<const double> values = store.values();
             QVERIFY2(!values.empty(), key);
-            const DensityHistogram h = density_histogram(values, page->bins_count);
-            const std::vector<double> masses = bin_masses(*laws.by_key(key), h);
+            // The bins span the law's whole support as well as the values: the line is
+            // never cut, however few values there are.
+            const BinnedLaw& law = *laws.by_key(key);
+            const DensityHistogram h =
+                density_histogram(values, page->bins_count, std::pair{law.lo(), law.hi()});
+            const std::vector<double> masses = bin_masses(law, h);
             QCOMPARE(g->data()->size(), static_cast<int>(masses.size()) + 1);
+            QVERIFY(g->data()->constBegin()->key <= law.lo() + 1e-9 * (1.0 + std::abs(law.lo())));
+            QVERIFY((g->data()->constEnd() - 1)->key >= law.hi() - 1e-9 * (1.0 + std::abs(law.hi())));
             auto it = g->data()->constBegin();
             for (std::size_t k = 0; k < masses.size(); ++k, ++it) {
                 QVERIFY(std::abs(it->key - (h.lo + static_cast<double>(k) * h.width)) <
                         1e-9 * (1.0 + std::abs(h.lo)));
                 QVERIFY(std::abs(it->value - masses[k] / h.width) <= 1e-12 * (1.0 + it->value));
             }
-            // Its readout: n and the agreement as the core gives it, in the page's language.
+            // Its readout: the counts and the agreement as the core gives it from the store's
+            // snapshots, in the page's language.
             const auto found = std::find_if(
                 overlay(page).readouts().begin(), overlay(page).readouts().end(),
                 [&](const ReferenceReadout& r) { return std::string(r.key) == key; });
             QVERIFY(found != overlay(page).readouts().end());
-            const std::optional<Agreement> a = agreement(h, values.size(), *laws.by_key(key));
-            QVERIFY(a && found->agreement);
-            QCOMPARE(found->n, values.size());
-            QCOMPARE(found->agreement->tv, a->tv);
-            QCOMPARE(found->agreement->noise_level, a->noise_level);
+            // Only the values of the present conditions are judged (all of them, unless a
+            // closed outline or another N left earlier ones in the bars).
+            const auto snap = snapshot_agreement(store.current_values(),
+                                                 store.current_snapshot_sizes(),
+                                                 *laws.by_key(key), h.lo, h.width,
+                                                 h.heights.size());
+            QVERIFY(snap && found->agreement);
+            QCOMPARE(found->n, store.current_values().size());
+            QCOMPARE(found->snapshots, store.current_snapshot_sizes().size());
+            QCOMPARE(found->agreement->batches, snap->batches);
+            QCOMPARE(found->agreement->agreement.tv, snap->agreement.tv);
+            QCOMPARE(found->agreement->agreement.noise_level, snap->agreement.noise_level);
+            QCOMPARE(found->earlier_in_bars, store.holds_earlier());
             const int area = std::string(key) == "x" ? 0 : std::string(key) == "y" ? 1 : 2;
+            // Every part of it shows, on one line of the strip or on several.
             const QString text = overlay(page).readout_item(area)->text();
-            QVERIFY2(text.contains(reference_readout_text(*found, sim.lang)), qPrintable(text));
-            QVERIFY2(text.contains(QString::number(100.0 * a->tv, 'f', 1)), qPrintable(text));
+            for (const QString& part : reference_readout_parts(*found, sim.lang))
+                QVERIFY2(text.contains(part), qPrintable(text + QStringLiteral(" / ") + part));
         }
         QCOMPARE(overlay(page).readouts().size(), keys.size());
     }
@@ -195,7 +212,8 @@ class TestSimulationReference : public QObject {
         sim.set_language(static_cast<Lang>(lang));
         QCOMPARE(page->btn_reference->text(), text);
         QCOMPARE(page->btn_reference->toolTip(),
-                 text_of(static_cast<Lang>(lang), "hist.btn.reference.tooltip"));
+                 text_of(static_cast<Lang>(lang), "hist.btn.reference.tooltip")
+                     .arg(QString::number(DIFFERS_NOISE_LEVELS)));
         // The button is as wide in every language, wide enough for the widest text, so that
         // a change of language leaves the header where it is.
         QCOMPARE(page->btn_reference->minimumWidth(), page->btn_reference->maximumWidth());
@@ -440,9 +458,9 @@ class TestSimulationReference : public QObject {
         for (const ReferenceReadout& r : readouts) {
             if (std::string(r.key) == "distances") continue;
             QVERIFY(r.agreement);
-            const QString what = report(r.key, *r.agreement, r.n);
+            const QString what = report(r.key, r.agreement->agreement, r.n);
             qInfo("%s", qPrintable(what));
-            QVERIFY2(r.agreement->tv < 0.05, qPrintable(what));
+            QVERIFY2(r.agreement->agreement.tv < 0.05, qPrintable(what));
         }
         for (const auto& [key, values] :
              {std::pair{"distances", &distances}, std::pair{"dx", &dx}, std::pair{"dy", &dy},
@@ -455,6 +473,109 @@ class TestSimulationReference : public QObject {
             qInfo("%s", qPrintable(what));
             QVERIFY2(a->tv < 0.05, qPrintable(what));
         }
+    }
+    // The verdict in plain words, in every area: an ideal gas held at T by the walls reads
+    // as consistent with the law, a Lennard-Jones gas at T = 0.5 (in clusters) as different
+    // in its distances. Snapshots a hundred steps apart, as ×100 takes them, through the
+    // page's own samplers.
+    void verdict_in_plain_words_data() {
+        QTest::addColumn<int>("potential");
+        QTest::addColumn<int>("temperature");  // the slider's value, T × 10
+        QTest::addColumn<bool>("ideal");
+        QTest::newRow("ideal gas, N = 10") << 0 << 10 << true;
+        QTest::newRow("Lennard-Jones, T = 0.5") << 3 << 5 << false;
+    }
+    void verdict_in_plain_words() {
+        QFETCH(int, potential);
+        QFETCH(int, temperature);
+        QFETCH(bool, ideal);
+        page->pot_box->setCurrentIndex(potential);
+        page->check_collisions->setChecked(false);
+        page->edit_T->setValue(temperature);
+        if (!page->check_thermostat->isChecked())
+            QTest::mouseClick(page->check_thermostat, Qt::LeftButton);
+        page->spin_N->setValue(10);
+        turn_on();
+        for (int i = 0; i < 20000; ++i) page->system->integrate();
+        page->stores.clear();
+        constexpr std::size_t SNAPSHOTS = 400;
+        for (std::size_t sample = 0; sample < SNAPSHOTS; ++sample) {
+            for (int i = 0; i < 100; ++i) page->system->integrate();
+            page->_sample_histograms();
+        }
+        page->_draw_histograms();
+        const auto& readouts = overlay(page).readouts();
+        QCOMPARE(readouts.size(), std::size_t(3));
+        for (const ReferenceReadout& r : readouts) {
+            QVERIFY(r.agreement && r.agreement->from_snapshots());
+            QCOMPARE(r.snapshots, SNAPSHOTS);
+            const Judgement j = judge(*r.agreement);
+            const QString line = reference_readout_parts(r, sim.lang).join(QStringLiteral(" · "));
+            qInfo("%s: %s", r.key, qPrintable(line));
+            QVERIFY2(line.contains(QStringLiteral("400")), qPrintable(line));
+            if (ideal) {
+                QVERIFY2(j.verdict == Verdict::Consistent, qPrintable(line));
+                QVERIFY2(line.contains(text_of(sim.lang, "hist.reference.consistent")),
+                         qPrintable(line));
+            } else if (std::string(r.key) == "distances") {
+                // The clusters show in the distances; the coordinates of a few clusters
+                // wandering through a large vessel may still look uniform.
+                QVERIFY2(j.verdict == Verdict::Differs, qPrintable(line));
+                QVERIFY2(line.contains(text_of(sim.lang, "hist.reference.differs")
+                                           .arg(QString::number(j.levels, 'f',
+                                                                j.levels < 10.0 ? 1 : 0))),
+                         qPrintable(line));
+            }
+        }
+    }
+
+    // After a change that keeps the old values in the bars (a closed outline, another N), the
+    // readouts judge only what was gathered since and say that the bars still hold the rest,
+    // until Reset.
+    void readouts_judge_the_present_conditions_data() {
+        QTest::addColumn<bool>("outline");
+        QTest::newRow("closed outline") << true;
+        QTest::newRow("another N") << false;
+    }
+    void readouts_judge_the_present_conditions() {
+        QFETCH(bool, outline);
+        page->spin_N->setValue(20);
+        turn_on();
+        // A drawn vessel first: the change of vessel kind clears the stores, as written.
+        if (outline) draw_polygon(L_SHAPE);
+        page->_reset_data();
+        QTRY_VERIFY_WITH_TIMEOUT(page->reference_laws != nullptr, 10000);
+        sim.timed_refreshes(5);
+        const std::size_t before = page->accumulated_x().size();
+        QVERIFY(before > 0);
+        if (outline) {
+            draw_polygon(ARROWHEAD);
+            QTRY_VERIFY_WITH_TIMEOUT(page->reference_laws != nullptr, 10000);
+        } else {
+            page->spin_N->setValue(30);
+        }
+        sim.timed_refreshes(3);
+        page->_draw_histograms();
+        const BoundedSeries& x = page->accumulated_x();
+        QVERIFY(x.holds_earlier());
+        QVERIFY(x.current_values().size() < x.size());
+        const QString earlier = text_of(sim.lang, "hist.reference.earlier_in_bars");
+        for (const ReferenceReadout& r : overlay(page).readouts()) {
+            const BoundedSeries& store = store_of(page, r.key, false);
+            QCOMPARE(r.n, store.current_values().size());
+            QCOMPARE(r.snapshots, store.current_snapshot_sizes().size());
+            QVERIFY(r.earlier_in_bars);
+            QVERIFY(reference_readout_parts(r, sim.lang).contains(earlier));
+        }
+        // The readout names every one of the new values and none of the old.
+        const auto xr = std::find_if(overlay(page).readouts().begin(), overlay(page).readouts().end(),
+                                     [](const ReferenceReadout& r) { return std::string(r.key) == "x"; });
+        QVERIFY(xr != overlay(page).readouts().end());
+        QCOMPARE(xr->n + before, x.size());
+        page->_reset_data();
+        page->_draw_histograms();
+        for (const ReferenceReadout& r : overlay(page).readouts()) QVERIFY(!r.earlier_in_bars);
+        QVERIFY(!overlay(page).readout_item(0)->text().contains(earlier));
     }
 };
 

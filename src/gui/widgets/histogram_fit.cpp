@@ -58,7 +58,7 @@ void HistogramPanel::fit_areas() {
             st = Strip{};
             QCPItemText* t = reference->readout_item(row);
             if (t->visible() && !t->text().isEmpty()) {
-                QFont f = plot_font(9.0 * scale);
+                QFont f = plot_font(std::max(6.0, 9.0 * scale));
                 const QMargins pad = t->padding();
                 const auto measure = [&](const QFont& font) {
                     return QFontMetrics(font)
@@ -67,9 +67,14 @@ void HistogramPanel::fit_areas() {
                                .size() +
                            QSize(pad.left() + pad.right(), pad.top() + pad.bottom());
                 };
+                // Its parts on as few lines as the area's width holds; smaller type only
+                // where a single part is wider than the area.
+                const double inside = width - pad.left() - pad.right();
+                reference->wrap_readout(row, QFontMetrics(f), inside);
                 QSize size = measure(f);
                 if (size.width() > width) {
                     f.setPointSizeF(std::max(6.0, 0.97 * f.pointSizeF() * width / size.width()));
+                    reference->wrap_readout(row, QFontMetrics(f), inside);
                     size = measure(f);
                 }
                 t->setFont(f);
@@ -82,6 +87,8 @@ void HistogramPanel::fit_areas() {
                 const auto set_font = [legend](double size) {
                     const QFont f = plot_font(size);
                     legend->setFont(f);
+                    // The sample of each line in proportion to its text (32×18 at 10 pt).
+                    legend->setIconSize(qRound(3.2 * size), qRound(1.8 * size));
                     for (int i = 0; i < legend->itemCount(); ++i) legend->item(i)->setFont(f);
                 };
                 set_font(10.0 * scale);
@@ -113,7 +120,7 @@ void HistogramPanel::fit_areas() {
     double area = 0.0;
     std::array<double, 3> gaps{0.0, 0.0, 0.0};
     // Smaller type in the strips rather than plotting areas too low to read.
-    for (double scale : {1.0, 0.85, 0.7}) {
+    for (double scale : {1.0, 0.85, 0.7, 0.6}) {
         make_strips(scale);
         top = std::max(TOP * h, header(0));
         area = (h - top - bottom) / (3.0 + 2.0 * GAP);

@@ -48,13 +48,14 @@ struct Extent {
 // Fills `bars` with the density histogram of `values`; an empty series leaves it empty and
 // hidden. Returns the histogram drawn, if any.
 std::optional<DensityHistogram> fill_bars(QCPBars* bars, std::span<const double> values,
-                                          int bins, Extent& extent) {
+                                          int bins, Extent& extent,
+                                          std::optional<std::pair<double, double>> cover = {}) {
     if (values.empty()) {
         bars->data()->clear();
         bars->setVisible(false);
         return std::nullopt;
     }
-    DensityHistogram h = density_histogram(values, bins);
+    DensityHistogram h = density_histogram(values, bins, cover);
     const int n = static_cast<int>(h.heights.size());
     QVector<double> keys(n);
     QVector<double> heights(n);
@@ -404,42 +405,56 @@ void HistogramPanel::draw(const HistogramSeries& s, int mode, int bins, Lang lan
                           const ReferenceState& ref) {
     // The ideal-gas line of a drawn series, over the same bins; the area's range takes it in.
     const auto law = [&](int area, const char* key, const std::optional<DensityHistogram>& h,
-                         std::span<const double> values, Extent& e) {
-        if (h) e.top = std::max(e.top, reference->add(area, key, *h, values.size(), ref, lang));
+                         int series, Extent& e) {
+        if (h) {
+            e.top = std::max(e.top, reference->add(area, key, *h,
+                                                   s.readout[static_cast<std::size_t>(series)],
+                                                   ref, lang));
+        }
+    };
+    // With the lines on, the bins span the law's whole support as well as the values, so
+    // that a line is never cut where few values or one pair have not reached yet.
+    const auto support = [&](const char* key) -> std::optional<std::pair<double, double>> {
+        if (ref.status != ReferenceState::Status::Ready || !ref.laws) return std::nullopt;
+        const BinnedLaw* l = ref.laws->by_key(key);
+        if (l == nullptr || l->empty()) return std::nullopt;
+        return std::pair{l->lo(), l->hi()};
     };
     Extent ex;
-    law(0, "x", fill_bars(bars_x, s.x, bins, ex), s.x, ex);
+    law(0, "x", fill_bars(bars_x, s.x, bins, ex, support("x")), 0, ex);
     apply_ranges(ax_histx, ex, false);
     set_labels(ax_histx, QStringLiteral("p(x)"), QString());
     title_x->setText(QString::fromUtf8(statphys::tr(lang, "sim.hist.x")));
 
     Extent ey;
-    law(1, "y", fill_bars(bars_y, s.y, bins, ey), s.y, ey);
+    law(1, "y", fill_bars(bars_y, s.y, bins, ey, support("y")), 1, ey);
     apply_ranges(ax_histy, ey, false);
     set_labels(ax_histy, QStringLiteral("p(y)"), QString());
     title_y->setText(QString::fromUtf8(statphys::tr(lang, "sim.hist.y")));
 
     Extent ed;
     if (mode == 1) {
-        const auto dx = fill_bars(bars_dx, s.dx, bins, ed);
-        const auto dy = fill_bars(bars_dy, s.dy, bins, ed);
+        const auto dx = fill_bars(bars_dx, s.dx, bins, ed, support("dx"));
+        const auto dy = fill_bars(bars_dy, s.dy, bins, ed, support("dy"));
         if (dx) bars_dx->addToLegend(legend_d);
         if (dy) bars_dy->addToLegend(legend_d);
         legend_d->setVisible(dx || dy);
-        law(2, "dx", dx, s.dx, ed);
-        law(2, "dy", dy, s.dy, ed);
+        law(2, "dx", dx, 3, ed);
+        law(2, "dy", dy, 4, ed);
         apply_ranges(ax_histd, ed, false);
         set_labels(ax_histd, QStringLiteral("p(Δ)"), QStringLiteral("Δ"));
         title_d->setText(text(lang, "sim.display_mode.projections", "Проекции расстояния"));
     } else if (mode == 2) {
-        law(2, "signed_distance", fill_bars(bars_signed, s.signed_distance, bins, ed),
-            s.signed_distance, ed);
+        law(2, "signed_distance",
+            fill_bars(bars_signed, s.signed_distance, bins, ed, support("signed_distance")), 5,
+            ed);
         zero_line->setVisible(true);
         apply_ranges(ax_histd, ed, true);
         set_labels(ax_histd, QStringLiteral("p(rₛ)"), QStringLiteral("rₛ"));
         title_d->setText(text(lang, "sim.display_mode.signed", "Расстояние со знаком"));
     } else {
-        law(2, "distances", fill_bars(bars_distances, s.distances, bins, ed), s.distances, ed);
+        law(2, "distances",
+            fill_bars(bars_distances, s.distances, bins, ed, support("distances")), 2, ed);
         apply_ranges(ax_histd, ed, false);
         set_labels(ax_histd, QStringLiteral("p(r)"), QStringLiteral("r"));
         title_d->setText(QString::fromUtf8(statphys::tr(lang, "sim.hist.r")));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <memory>
 #include <span>
 
@@ -46,6 +47,9 @@ struct HistogramSeries {
     std::span<const double> dx;
     std::span<const double> dy;
     std::span<const double> signed_distance;
+    // What the ideal-gas readouts judge, series by series in the order above; filled only
+    // while the lines are on.
+    std::array<ReadoutData, 6> readout{};
 };
 
 class HistogramPanel : public QWidget {

@@ -2,9 +2,11 @@
 
 #include <qcustomplot.h>
 
+#include <QFontMetrics>
 #include <algorithm>
 #include <cstring>
 
+#include "gui/number_text.h"
 #include "gui/widgets/plot_style.h"
 
 namespace statphys {
@@ -27,15 +29,37 @@ QString grouped(std::size_t n) {
 }
 
 QString percent(double fraction) {
-    return QString::number(100.0 * fraction, 'f', 1);
+    // One decimal from 1 % up; below it three significant digits, so a small distance and
+    // its noise level do not both read 0.0.
+    return number_text(100.0 * fraction, 1);
 }
 
 }  // namespace
 
-QString reference_readout_text(const ReferenceReadout& r, Lang lang) {
-    if (!r.agreement) return QStringLiteral("n = %1").arg(grouped(r.n));
-    return text(lang, "hist.reference.readout")
-        .arg(grouped(r.n), percent(r.agreement->tv), percent(r.agreement->noise_level));
+QStringList reference_readout_parts(const ReferenceReadout& r, Lang lang) {
+    QStringList parts;
+    parts << text(lang, "hist.reference.counts").arg(grouped(r.snapshots), grouped(r.n));
+    if (r.agreement) {
+        const Agreement& a = r.agreement->agreement;
+        parts << text(lang, "hist.reference.tv").arg(percent(a.tv), percent(a.noise_level));
+        const Judgement j = judge(*r.agreement);
+        switch (j.verdict) {
+            case Verdict::TooFewSnapshots:
+                parts << text(lang, "hist.reference.few_snapshots");
+                break;
+            case Verdict::Consistent:
+                parts << text(lang, "hist.reference.consistent");
+                break;
+            case Verdict::Differs:
+                parts << (j.levels > 0.0 ? text(lang, "hist.reference.differs")
+                                               .arg(QString::number(j.levels, 'f',
+                                                                    j.levels < 10.0 ? 1 : 0))
+                                         : text(lang, "hist.reference.differs_plain"));
+                break;
+        }
+    }
+    if (r.earlier_in_bars) parts << text(lang, "hist.reference.earlier_in_bars");
+    return parts;
 }
 
 ReferenceOverlay::ReferenceOverlay(QCustomPlot* plot, std::array<QCPAxisRect*, 3> areas,
@@ -120,7 +144,7 @@ QCPGraph* ReferenceOverlay::line(const char* key) const {
 }
 
 double ReferenceOverlay::add(int area, const char* key, const DensityHistogram& hist,
-                             std::size_t n, const ReferenceState& state, Lang lang) {
+                             const ReadoutData& data, const ReferenceState& state, Lang lang) {
     if (state.status != ReferenceState::Status::Ready || !state.laws) return 0.0;
     const BinnedLaw* law = state.laws->by_key(key);
     QCPGraph* g = line(key);
@@ -147,7 +171,15 @@ double ReferenceOverlay::add(int area, const char* key, const DensityHistogram& 
     QCPLegend* legend = legends_[static_cast<std::size_t>(area)];
     g->addToLegend(legend);
     legend->setVisible(true);
-    noted_.push_back({key, n, agreement(hist, n, *law), area});
+    ReferenceReadout r;
+    r.key = key;
+    r.area = area;
+    r.n = data.values.size();
+    r.snapshots = data.sizes.size();
+    r.earlier_in_bars = data.earlier_in_bars;
+    r.agreement = snapshot_agreement(data.values, data.sizes, *law, hist.lo, hist.width,
+                                     hist.heights.size());
+    noted_.push_back(r);
     return top;
 }
 
@@ -172,31 +204,79 @@ void ReferenceOverlay::finish(const ReferenceState& state, Lang lang) {
             break;
     }
     for (int a = 0; a < 3; ++a) {
-        QStringList lines;
+        std::vector<QStringList>& lines = parts_[static_cast<std::size_t>(a)];
+        lines.clear();
         if (reason != nullptr) {
             QString said = text(lang, reason);
             if (state.status == ReferenceState::Status::TooIntricate) {
                 said = said.arg(MAX_OUTLINE_CROSSINGS);
             }
-            lines << said;
+            lines.push_back({said});
         } else {
-            const auto in_area = std::count_if(noted_.begin(), noted_.end(),
-                                               [a](const ReferenceReadout& r) { return r.area == a; });
+            std::vector<QStringList> of_area;
+            std::vector<const ReferenceReadout*> readouts;
             for (const ReferenceReadout& r : noted_) {
                 if (r.area != a) continue;
-                QString line = reference_readout_text(r, lang);
-                // Two series in one area say which is which.
-                if (in_area > 1) {
-                    line.prepend(std::strcmp(r.key, "dx") == 0 ? QStringLiteral("Δx: ")
-                                                               : QStringLiteral("Δy: "));
+                of_area.push_back(reference_readout_parts(r, lang));
+                readouts.push_back(&r);
+            }
+            if (of_area.size() == 2 && of_area[0].front() == of_area[1].front() &&
+                of_area[0].size() == of_area[1].size()) {
+                // Δx and Δy come from the same snapshots: the counts once, then each
+                // projection's distance, named, then what follows it (the verdict, a note on
+                // earlier values) once where it is the same for both, or beside each
+                // projection's distance where it is not.
+                lines.push_back({of_area[0].front()});
+                QStringList shared;
+                for (qsizetype i = of_area[0].size() - 1; i >= 2; --i) {
+                    if (of_area[0][i] != of_area[1][i]) break;
+                    shared.prepend(of_area[0][i]);
                 }
-                lines << line;
+                for (std::size_t k = 0; k < 2; ++k) {
+                    QStringList own = of_area[k].mid(1, of_area[k].size() - 1 - shared.size());
+                    if (own.isEmpty()) continue;
+                    own.front().prepend(std::strcmp(readouts[k]->key, "dx") == 0
+                                            ? QStringLiteral("Δx: ")
+                                            : QStringLiteral("Δy: "));
+                    lines.push_back(own);
+                }
+                if (!shared.isEmpty()) lines.push_back(shared);
+            } else {
+                for (std::size_t k = 0; k < of_area.size(); ++k) {
+                    // Two series in one area say which is which.
+                    if (of_area.size() > 1) {
+                        of_area[k].front().prepend(std::strcmp(readouts[k]->key, "dx") == 0
+                                                       ? QStringLiteral("Δx: ")
+                                                       : QStringLiteral("Δy: "));
+                    }
+                    lines.push_back(of_area[k]);
+                }
             }
         }
         QCPItemText* t = readouts_[static_cast<std::size_t>(a)];
-        t->setText(lines.join(QLatin1Char('\n')));
-        t->setVisible(!lines.isEmpty());
+        QStringList joined;
+        for (const QStringList& parts : lines) joined << parts.join(QStringLiteral(" · "));
+        t->setText(joined.join(QLatin1Char('\n')));
+        t->setVisible(!lines.empty());
     }
+}
+
+void ReferenceOverlay::wrap_readout(int area, const QFontMetrics& metrics, double width) {
+    QStringList out;
+    for (const QStringList& parts : parts_[static_cast<std::size_t>(area)]) {
+        QString line;
+        for (const QString& part : parts) {
+            const QString longer = line.isEmpty() ? part : line + QStringLiteral(" · ") + part;
+            if (line.isEmpty() || metrics.horizontalAdvance(longer) <= width) {
+                line = longer;
+            } else {
+                out << line;
+                line = part;
+            }
+        }
+        if (!line.isEmpty()) out << line;
+    }
+    readouts_[static_cast<std::size_t>(area)]->setText(out.join(QLatin1Char('\n')));
 }
 
 }  // namespace statphys

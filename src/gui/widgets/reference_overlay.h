@@ -16,8 +16,10 @@
 #include "config/strings.h"
 #include "stats/density_histogram.h"
 #include "stats/ideal_gas_laws.h"
+#include "stats/snapshot_agreement.h"
 
 class QCustomPlot;
+class QFontMetrics;
 class QCPAxisRect;
 class QCPGraph;
 class QCPItemText;
@@ -33,11 +35,22 @@ struct ReferenceState {
     std::shared_ptr<const IdealGasLaws> laws;  // set when Ready
 };
 
+// What a readout compares with its law: the values of the present conditions, how many each
+// of their snapshots holds, and whether the bars also hold earlier values (another vessel or
+// N before the last change; they stay until Reset).
+struct ReadoutData {
+    std::span<const double> values;
+    std::vector<std::size_t> sizes;
+    bool earlier_in_bars = false;
+};
+
 // One drawn series against its law, as its readout shows it.
 struct ReferenceReadout {
     const char* key = "";  // the law's key: "x", "y", "distances", "dx", "dy", "signed_distance"
-    std::size_t n = 0;     // values the histogram was made from
-    std::optional<Agreement> agreement;
+    std::size_t n = 0;     // values judged
+    std::size_t snapshots = 0;  // the snapshots they came from
+    std::optional<SnapshotAgreement> agreement;
+    bool earlier_in_bars = false;
     int area = 0;  // the plotting area it is shown in: 0 x, 1 y, 2 the pair values
 };
 
@@ -51,11 +64,14 @@ class ReferenceOverlay {
     // Draws the law of `key` over the histogram `hist` of `values` in area `area` (a line
     // per series: Δx and Δy share area 2) and notes its readout. Returns the highest density
     // of the line, for the area's range; 0 when nothing was drawn.
-    double add(int area, const char* key, const DensityHistogram& hist, std::size_t n,
+    double add(int area, const char* key, const DensityHistogram& hist, const ReadoutData& data,
                const ReferenceState& state, Lang lang);
     // Writes the readouts of the series added since the last clear, or the reason for no
     // line, in `lang`.
     void finish(const ReferenceState& state, Lang lang);
+    // Sets the readout of area `area` as lines at most `width` pixels wide in `metrics`,
+    // breaking between its parts; a single part wider than that stays on a line of its own.
+    void wrap_readout(int area, const QFontMetrics& metrics, double width);
 
     // The lines by key, for the tests and the legend.
     QCPGraph* line(const char* key) const;
@@ -76,10 +92,16 @@ class ReferenceOverlay {
     std::array<QCPItemText*, 3> readouts_{};
     std::array<QCPLegend*, 3> legends_{};  // x, y of their own; the third is the panel's
     std::vector<ReferenceReadout> noted_;
+    // Per area, the readout's lines, each made of parts that may go on one line of the strip
+    // or on several.
+    std::array<std::vector<QStringList>, 3> parts_{};
 };
 
-// The readout of one series: "n = 12 345 · TV 3.1 % (noise 0.9 %)" in `lang`; just the count
-// when there is no agreement to show.
-QString reference_readout_text(const ReferenceReadout& r, Lang lang);
+// The readout of one series in `lang`, in parts that the strip sets on one line or several:
+// "20 snapshots · 99 000 values", "TV 1.2 % (noise 0.9 %)", "consistent with the ideal gas"
+// (or "differs from the ideal gas: 4.3× the noise", or "too few snapshots to judge"), and,
+// while the bars still hold values from earlier conditions, that they do until Reset; just
+// the counts when there is no agreement to show.
+QStringList reference_readout_parts(const ReferenceReadout& r, Lang lang);
 
 }  // namespace statphys

@@ -102,6 +102,8 @@ void SimulationWidget::_on_mouse(const SceneClick& event) {
         _update_draw_feedback();
         _draw_vessel_patch();
         system->seed();
+        // The bars keep the old vessel's values until Reset; the readouts judge the new one's.
+        stores.mark_new_conditions();
         _restart_experiment();  // fresh velocities at the set T, in another vessel
         _redraw_particles();
         // The outline and the view changed: paint even if a tick has just painted.

@@ -75,27 +75,47 @@ void SimulationWidget::_append_selected_sample() {
     _samples_undrawn = true;
 }
 
+namespace {
+
+// The series of one store, in the panel's order; with the lines on, what their readouts judge.
+HistogramSeries series_of(std::array<const BoundedSeries*, 6> stores, bool readouts) {
+    HistogramSeries s{stores[0]->values(), stores[1]->values(), stores[2]->values(),
+                      stores[3]->values(), stores[4]->values(), stores[5]->values()};
+    if (readouts) {
+        for (std::size_t k = 0; k < stores.size(); ++k) {
+            s.readout[k] = ReadoutData{stores[k]->current_values(),
+                                       stores[k]->current_snapshot_sizes(),
+                                       stores[k]->holds_earlier()};
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
 void SimulationWidget::_draw_all_particles_store() {
     _samples_undrawn = false;
     // The speed and temperature view covers the histograms: they go on sampling and are
     // drawn again from their stores when it is closed.
     if (energy_view) return;
     _request_reference_laws();
-    hist_panel->draw(
-        HistogramSeries{stores.accumulated_x.values(), stores.accumulated_y.values(),
-                        stores.accumulated_distances.values(), stores.accumulated_dx.values(),
-                        stores.accumulated_dy.values(), stores.accumulated_signed.values()},
-        distance_display_mode, bins_count, _lang(), _reference_state());
+    const ReferenceState ref = _reference_state();
+    hist_panel->draw(series_of({&stores.accumulated_x, &stores.accumulated_y,
+                                &stores.accumulated_distances, &stores.accumulated_dx,
+                                &stores.accumulated_dy, &stores.accumulated_signed},
+                               ref.status == ReferenceState::Status::Ready),
+                     distance_display_mode, bins_count, _lang(), ref);
 }
 
 void SimulationWidget::_draw_selected_store() {
     _samples_undrawn = false;
     if (energy_view) return;
     _request_reference_laws();
+    const ReferenceState ref = _reference_state();
     const PairSeries& d = stores.selected_particles_data;
-    hist_panel->draw(HistogramSeries{d.x.values(), d.y.values(), d.distances.values(),
-                                     d.dx.values(), d.dy.values(), d.signed_distance.values()},
-                     distance_display_mode, bins_count, _lang(), _reference_state());
+    hist_panel->draw(series_of({&d.x, &d.y, &d.distances, &d.dx, &d.dy, &d.signed_distance},
+                               ref.status == ReferenceState::Status::Ready),
+                     distance_display_mode, bins_count, _lang(), ref);
 }
 
 void SimulationWidget::_sample_histograms() {

@@ -35,7 +35,8 @@ void SimulationWidget::_toggle_reference() {
 void SimulationWidget::_update_reference_button() {
     btn_reference->setChecked(reference_on);
     btn_reference->setText(_text("hist.btn.reference"));
-    btn_reference->setToolTip(_text("hist.btn.reference.tooltip"));
+    btn_reference->setToolTip(
+        _text("hist.btn.reference.tooltip").arg(QString::number(DIFFERS_NOISE_LEVELS)));
 }
 
 void SimulationWidget::_request_reference_laws() {

@@ -104,7 +104,13 @@ void SimulationWidget::_reinitialize_system(bool reset_hist) {
     }
     // The stores are emptied before the rebuild but sampled only after it: a sample of the old
     // system (after Clear, particles far outside any vessel) would outlive the reset.
-    if (reset_hist) stores.clear();
+    // Another N keeps the values, as written, until Reset: the readouts then judge only
+    // what the new gas adds.
+    if (reset_hist) {
+        stores.clear();
+    } else {
+        stores.mark_new_conditions();
+    }
     _init_simulation(c.N, DEFAULT_RADIUS, c.temp, DEFAULT_DT, c.vessel_key.toStdString(),
                      std::move(carried), c.params, c.mass, c.enable_collisions, c.interaction_step);
     btn_run->setText(_text("sim.btn.pause"));
