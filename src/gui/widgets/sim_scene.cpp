@@ -220,15 +220,13 @@ class OutlineCurve : public QCPCurve {
         stroke(p, line.mid(start));
     }
 
-    // A dashed line is stroked edge by edge. As one path, a long hand-drawn preview that
-    // crosses itself many times is filled as one shape of thousands of crossing dashes: 1 000
-    // scattered vertices took over a second. Each edge alone costs next to nothing; the
-    // dashes only start afresh at every vertex. A solid line keeps its joins.
+    // The line is stroked edge by edge. As one path, a line that crosses itself is filled as
+    // one shape whose every crossing adds edges to every scanline it spans: a closed scribble
+    // of 40 random clicks took 200 ms to stroke once (the page stood still for it), and the
+    // dashed preview of 1 000 scattered vertices over a second. Each edge alone costs next to
+    // nothing. A solid line loses nothing by it: its round caps cover exactly what round joins
+    // would; a dashed one only starts its dashes afresh at every vertex.
     static void stroke(QPainter& p, const QPolygonF& line) {
-        if (p.pen().style() == Qt::SolidLine) {
-            p.drawPolyline(line);
-            return;
-        }
         for (qsizetype i = 1; i < line.size(); ++i) p.drawLine(line[i - 1], line[i]);
     }
 
