@@ -7,11 +7,19 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QMetaEnum>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -31,16 +39,77 @@ void quiet_platform(QtMsgType type, const QMessageLogContext& ctx, const QString
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, ctx, msg)));
 }
 
+// The application, able to time every event it delivers while `timing` is set: each one
+// from the moment the event loop hands it over until its handler returns, with whatever the
+// handler sends on meanwhile (a repaint, a nested event) counted in it, as the user waits for
+// all of it. The longest one is kept with its receiver's class and the event's type.
+class TimedApplication : public QApplication {
+  public:
+    using QApplication::QApplication;
+
+    bool timing = false;
+    long events = 0;
+    qint64 longest_ns = 0;
+    QString longest_what;
+    // The most processor time the page's thread spent on one event: the longest event less
+    // the time the thread waited for the processor on a busy machine, or for another thread.
+    double longest_cpu_ms = 0.0;
+
+    static double thread_cpu_ms() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+    }
+
+    void start_timing() {
+        timing = true;
+        events = 0;
+        longest_ns = 0;
+        longest_what.clear();
+        longest_cpu_ms = 0.0;
+    }
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!timing || depth_ > 0) {
+            ++depth_;
+            const bool r = QApplication::notify(receiver, event);
+            --depth_;
+            return r;
+        }
+        const int type = event->type();  // the event may not outlive its handling
+        const char* cls = receiver->metaObject()->className();
+        QElapsedTimer clock;
+        clock.start();
+        const double cpu0 = thread_cpu_ms();
+        ++depth_;
+        const bool r = QApplication::notify(receiver, event);
+        --depth_;
+        const qint64 ns = clock.nsecsElapsed();
+        longest_cpu_ms = std::max(longest_cpu_ms, thread_cpu_ms() - cpu0);
+        ++events;
+        if (ns > longest_ns) {
+            longest_ns = ns;
+            const char* name = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+            longest_what = QString("%1, %2").arg(QLatin1String(cls),
+                                                 name ? QLatin1String(name) : QLatin1String("?"));
+        }
+        return r;
+    }
+
+  private:
+    int depth_ = 0;
+};
+
 // One application for the whole run, made on first use; never destroyed, so that no widget
 // outlives it at exit.
-QApplication& app() {
-    static QApplication* instance = [] {
+TimedApplication& app() {
+    static TimedApplication* instance = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "gui_bench";
         static char* argv[] = {name, nullptr};
         qInstallMessageHandler(quiet_platform);
-        auto* a = new QApplication(argc, argv);
+        auto* a = new TimedApplication(argc, argv);
         setup_application(*a);
         return a;
     }();
@@ -325,5 +394,151 @@ void BM_GuiSceneReplotDrawing(benchmark::State& state) {
     state.counters["view_x"] = page->ax_anim()->axis(QCPAxis::atBottom)->range().size();
 }
 BENCHMARK(BM_GuiSceneReplotDrawing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Responsiveness while the vessel changes quickly with the ideal-gas lines on: twenty changes
+// of the vessel list and drawn outlines, one every 40 ms of a running page (the clock ticking,
+// the histograms refreshed once a second), each drawn outline a burst of presses on the scene
+// closed with a right press: squares, stars that cross themselves, smooth rings of several
+// hundred vertices, rings wound twice, scribbles of hundreds of random clicks. Every event is
+// delivered by the event loop and timed. Counters: the longest single event (its receiver and
+// type in the label) and the most processor time one event took, and the time from the last
+// change until the laws of the vessel then in force are on screen. No event may take longer
+// than 100 ms: a user feels a longer one as the page standing still.
+using Outline = std::vector<QPointF>;
+
+Outline star(int points, int skip, double r) {
+    Outline o;
+    for (int k = 0; k < points; ++k) {
+        const double t = 2.0 * std::numbers::pi * k * skip / points + 0.3;
+        o.emplace_back(r * std::cos(t), r * std::sin(t));
+    }
+    return o;
+}
+
+// `turns` times round the centre with the radius waving, `n` vertices in all: once round it
+// is a simple outline, twice round it crosses itself wherever the two windings meet.
+Outline ring(int n, int turns, double r, double wave) {
+    Outline o;
+    for (int k = 0; k < n; ++k) {
+        const double t = 2.0 * std::numbers::pi * turns * k / n;
+        const double rr = r + wave * std::sin(2.5 * t);
+        o.emplace_back(rr * std::cos(t), rr * std::sin(t));
+    }
+    return o;
+}
+
+Outline scribble(int n, std::mt19937_64& rng) {
+    std::uniform_real_distribution<double> across(-95.0, 95.0);
+    Outline o;
+    for (int k = 0; k < n; ++k) o.emplace_back(across(rng), across(rng));
+    return o;
+}
+
+void BM_GuiVesselChangesResponsiveness(benchmark::State& state) {
+    TimedApplication& a = app();
+    auto page = make_page(100);
+    page->_last_hist_update = 0.0;
+    page->timer->start();
+    page->btn_reference->click();
+    while (!page->reference_laws) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    // Runs the event loop for `ms` milliseconds.
+    auto run_for = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    // A change through the event loop, as a user's input arrives.
+    auto post = [&](std::function<void()> f) {
+        QMetaObject::invokeMethod(page.get(), std::move(f), Qt::QueuedConnection);
+    };
+    auto press = [&](QPointF data, Qt::MouseButton b) {
+        QCPAxisRect* r = page->ax_anim();
+        const QPointF px(r->axis(QCPAxis::atBottom)->coordToPixel(data.x()),
+                         r->axis(QCPAxis::atLeft)->coordToPixel(data.y()));
+        const QPointF global = page->canvas_anim->mapToGlobal(px);
+        QCoreApplication::postEvent(page->canvas_anim, new QMouseEvent(QEvent::MouseButtonPress, px,
+                                                                      global, b, b, Qt::NoModifier));
+        QCoreApplication::postEvent(page->canvas_anim,
+                                    new QMouseEvent(QEvent::MouseButtonRelease, px, global, b,
+                                                    Qt::NoButton, Qt::NoModifier));
+    };
+    std::mt19937_64 rng(5);
+    int accepted = 0, refused = 0;
+    auto vessel = [&](int index) { post([&, index] { page->vessel_box->setCurrentIndex(index); }); };
+    auto draw = [&](const Outline& o) {
+        if (page->vessel_box->currentIndex() != 2) {
+            post([&] { page->vessel_box->setCurrentIndex(2); });
+            run_for(5);
+        }
+        post([&] { page->btn_draw->click(); });
+        // The view the presses land in is the drawing's: wait until it is set.
+        while (!page->draw_mode) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (const QPointF& p : o) press(p, Qt::LeftButton);
+        press(QPointF(0.0, 0.0), Qt::RightButton);
+        // Posted events keep their order: once this one runs, the presses have been handled.
+        bool handled = false;
+        post([&] { handled = true; });
+        while (!handled) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (page->draw_mode) {
+            ++refused;
+        } else {
+            ++accepted;
+        }
+    };
+
+    for (auto _ : state) {
+        a.start_timing();
+        QElapsedTimer since_last;
+        const std::vector<std::function<void()>> script{
+            [&] { vessel(1); },
+            [&] { vessel(0); },
+            [&] { draw(star(4, 1, 85.0)); },
+            [&] { draw(star(5, 2, 90.0)); },
+            [&] { vessel(1); },
+            [&] { draw(ring(40, 1, 80.0, 8.0)); },
+            [&] { draw(scribble(12, rng)); },
+            [&] { vessel(0); },
+            [&] { draw(ring(500, 1, 85.0, 10.0)); },
+            [&] { draw(star(7, 3, 90.0)); },
+            [&] { draw(ring(300, 2, 70.0, 20.0)); },
+            [&] { vessel(1); },
+            [&] { draw(scribble(250, rng)); },
+            [&] { draw(ring(120, 1, 60.0, 25.0)); },
+            [&] { vessel(0); },
+            [&] { draw(star(11, 4, 92.0)); },
+            [&] { draw(ring(600, 2, 75.0, 15.0)); },
+            [&] { draw(scribble(40, rng)); },
+            [&] { vessel(1); },
+            [&] { draw(ring(800, 1, 88.0, 6.0)); },
+        };
+        for (const auto& change : script) {
+            change();
+            since_last.start();
+            run_for(40);
+        }
+        // The laws of the vessel in force, on screen: computed for the current request and
+        // drawn by the handler of the worker's result.
+        while (!page->reference_laws) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double laws_ms = since_last.nsecsElapsed() * 1e-6;
+        run_for(20);
+        a.timing = false;
+        state.counters["longest_event_ms"] = a.longest_ns * 1e-6;
+        state.counters["longest_event_cpu_ms"] = a.longest_cpu_ms;
+        state.counters["laws_shown_ms"] = laws_ms;
+        state.counters["events"] = double(a.events);
+        state.SetLabel(a.longest_what.toStdString());
+    }
+    state.counters["outlines_accepted"] = accepted;
+    state.counters["outlines_refused"] = refused;
+    state.counters["law_runs"] = double(page->reference_runs->load());
+    page->timer->stop();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("box_polygon_refused")) w->close();
+}
+BENCHMARK(BM_GuiVesselChangesResponsiveness)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

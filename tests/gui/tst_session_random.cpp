@@ -2,7 +2,8 @@
 // seed, played through the real controls and the real animation canvas, with the page's
 // invariants checked after every single action. It looks for the faults that only a sequence
 // finds: a stale index after N drops, a shape left behind by a rebuild, a store past its cap,
-// a NaN that a degenerate polygon lets into the particles.
+// a NaN that a degenerate polygon lets into the particles, a speed or a temperature of an
+// earlier experiment left among the page's own measurements.
 //
 // The action sequence follows from the seed; the page seeds its own particles from system
 // entropy, so a replay repeats the actions until one depends on where the particles are (a
@@ -36,6 +37,7 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,8 @@
 
 #include "config/constants.h"
 #include "config/strings.h"
+#include "gui/widgets/energy_view.h"
+#include "gui/widgets/histogram_panel.h"
 #include "gui/widgets/custom_widgets.h"
 #include "gui/widgets/sim_rules.h"
 #include "gui/widgets/simulation.h"
@@ -148,6 +152,12 @@ class Session {
     int closes = 0;
     int refusals = 0;  // closes refused as too small or degenerate
     int refresh_checks = 0;
+    int restart_checks = 0;  // restarting changes whose new experiment was checked
+
+    // The last change that started a new experiment, as the session saw it: the system then
+    // and its step. T(t) may not cover more simulated time than the steps since.
+    const System* restart_system = nullptr;
+    std::int64_t restart_step = 0;
 
     bool build() {
         stack = std::make_unique<QStackedWidget>();
@@ -161,6 +171,9 @@ class Session {
         stack->show();
         if (!QTest::qWaitForWindowExposed(stack.get())) return false;
         page->canvas_anim->replot();
+        // The first experiment began with the page's first system, at its step 0.
+        restart_system = page->system.get();
+        restart_step = 0;
         return true;
     }
 
@@ -331,6 +344,17 @@ class Session {
             return "display mode out of range";
         if (p.btn_run->text() != text_of(lang, p.running ? "sim.btn.pause" : "sim.btn.start"))
             return "run button reads '" + p.btn_run->text() + "'";
+        if (const QString why = experiment_problem(); !why.isEmpty()) return why;
+        if (p.check_thermostat->isChecked() != s.thermal_walls)
+            return "the walls hold T in the box but not in the system, or the other way";
+        if (p.speed != SPEED_FACTORS[std::size_t(std::max(p.box_speed->currentIndex(), 0))])
+            return QString("speed x%1 with the list at position %2")
+                .arg(p.speed)
+                .arg(p.box_speed->currentIndex());
+        if (p.btn_energy_view->isChecked() != p.energy_view)
+            return "the speed and temperature button does not show whether the view is on";
+        if (p.btn_reference->isChecked() != p.reference_on)
+            return "the ideal-gas button does not show whether the lines are on";
 
         if (after == After::Action) return {};
 
@@ -371,6 +395,61 @@ class Session {
                 b != QPointF((*s.pos)(sel[1], 0), (*s.pos)(sel[1], 1)))
                 return "pair line does not join the selected pair";
         }
+        return {};
+    }
+
+    // Every value of the page's own measurements belongs to the experiment in force: T(t)
+    // starts at its restart and covers no more simulated time than the steps since the last
+    // restart the session saw; the speed window holds no snapshot more than were taken since,
+    // each of the current N speeds.
+    QString experiment_problem() const {
+        const Experiment& e = page->experiment;
+        const System& s = *page->system;
+        const std::span<const double> t = e.times();
+        if (t.size() != e.temperatures().size()) return "T(t) has times and temperatures apart";
+        if (t.size() > e.max_history() || t.size() > e.snapshots())
+            return QString("T(t) keeps %1 points of %2 snapshots").arg(t.size()).arg(e.snapshots());
+        if (!t.empty() && t.front() != 0.0)
+            return QString("T(t) starts at t = %1, not at its experiment's start").arg(t.front());
+        for (std::size_t i = 1; i < t.size(); ++i)
+            if (!(t[i] > t[i - 1])) return "T(t)'s times do not increase";
+        if (!t.empty() && t.back() > e.time()) return "T(t) runs past the experiment's time";
+        if (restart_system == &s && s.step >= restart_step) {
+            const double since = double(s.step - restart_step) * s.dt;
+            if (e.time() > since * (1.0 + 1e-12) + 1e-12)
+                return QString("T(t) covers t = %1 though %2 have passed since the restart")
+                    .arg(e.time())
+                    .arg(since);
+        }
+        const std::size_t snaps = e.window_snapshots();
+        if (snaps > std::min<std::uint64_t>(e.snapshots(), e.window_capacity()))
+            return QString("the speed window holds %1 snapshots of %2 taken since the restart")
+                .arg(snaps)
+                .arg(e.snapshots());
+        if (e.window_speeds().size() != snaps * std::size_t(s.n()))
+            return QString("the speed window holds %1 speeds for %2 snapshots of %3 particles")
+                .arg(e.window_speeds().size())
+                .arg(snaps)
+                .arg(s.n());
+        if (e.window_scaled_speeds().size() > e.window_speeds().size())
+            return "more scaled speeds than speeds";
+        return {};
+    }
+
+    // After a change that starts a new experiment: the measurements hold the one snapshot
+    // taken at the change, at time 0. Marks the restart for the checks that follow.
+    QString fresh_experiment(const std::string& what) {
+        const Experiment& e = page->experiment;
+        restart_system = page->system.get();
+        restart_step = page->system->step;
+        ++restart_checks;
+        if (e.snapshots() != 1 || e.time() != 0.0 || e.times().size() != 1 ||
+            e.window_snapshots() != 1)
+            return QString::fromStdString(what) +
+                   QString(" left %1 snapshots over t = %2 (%3 in the speed window)")
+                       .arg(e.snapshots())
+                       .arg(e.time())
+                       .arg(e.window_snapshots());
         return {};
     }
 
@@ -531,7 +610,7 @@ class Session {
                     yaxis()->range().lower != ys.minCoeff() - 10.0 ||
                     yaxis()->range().upper != ys.maxCoeff() + 10.0)
                     return "view does not fit the closed polygon with 10 units to spare";
-                return {};
+                return fresh_experiment("a closed polygon");
             }
             if (p.poly_points != old_points || !p.draw_mode)
                 return "a right press with fewer than 3 points or a middle press changed the "
@@ -588,10 +667,16 @@ class Session {
         {"r0", &SimulationWidget::edit_r0},
     }};
 
+    // Every slider starts a new experiment when it moves: N rebuilds the gas, T and m
+    // rescale its velocities, the others change the interaction.
     void set_slider(const SliderRef& ref, int value) {
         QSlider* s = page->*ref.field;
-        act_plain(std::string("slider ") + ref.key + " = " + std::to_string(value), After::Action,
-                  [&] { s->setValue(value); });
+        const std::string name = std::string("slider ") + ref.key + " = " + std::to_string(value);
+        act(name, After::Action, [&]() -> QString {
+            const bool moves = s->value() != value;
+            s->setValue(value);
+            return moves ? fresh_experiment(name) : QString();
+        });
     }
 
     void random_slider() {
@@ -650,8 +735,10 @@ class Session {
                 break;
             case 10:
             case 11:
-                act_plain("click reset", After::Redrawn,
-                          [&] { QTest::mouseClick(p.btn_reset_data, Qt::LeftButton); });
+                act("click reset", After::Redrawn, [&] {
+                    QTest::mouseClick(p.btn_reset_data, Qt::LeftButton);
+                    return fresh_experiment("Reset");
+                });
                 break;
             case 12:
             case 13:
@@ -697,19 +784,83 @@ class Session {
                 return "contacts flipped back on the release";
             if (page->system->enable_collisions != pressed)
                 return "system contacts differ from the box";
-            return {};
+            return fresh_experiment("the contacts");
         });
     }
 
     void potential() {
         const int i = uniform(0, 4);
-        act_plain("potential " + std::to_string(i), After::Action,
-                  [&] { page->pot_box->setCurrentIndex(i); });
+        act("potential " + std::to_string(i), After::Action, [&]() -> QString {
+            const bool changes = page->pot_box->currentIndex() != i;
+            page->pot_box->setCurrentIndex(i);
+            return changes ? fresh_experiment("another interaction") : QString();
+        });
     }
 
     void vessel(int i) {
-        act_plain(std::string("vessel ") + VESSEL_KEYS[std::size_t(i)], After::Action,
-                  [&] { page->vessel_box->setCurrentIndex(i); });
+        act(std::string("vessel ") + VESSEL_KEYS[std::size_t(i)], After::Action, [&]() -> QString {
+            const bool changes = page->vessel_box->currentIndex() != i;
+            page->vessel_box->setCurrentIndex(i);
+            return changes ? fresh_experiment("another vessel") : QString();
+        });
+    }
+
+    // ------------------------------------------------------------ later controls
+    void thermal_walls() {
+        act("press walls hold T", After::Action, [&]() -> QString {
+            QCheckBox* box = page->check_thermostat;
+            const bool before = box->isChecked();
+            QTest::mousePress(box, Qt::LeftButton);
+            QTest::mouseRelease(box, Qt::LeftButton);
+            if (box->isChecked() == before) return "walls hold T did not flip";
+            return fresh_experiment("switching the thermal walls");
+        });
+    }
+
+    void speed_list() {
+        const int i = uniform(0, int(SPEED_FACTORS.size()) - 1);
+        act("speed list x" + std::to_string(SPEED_FACTORS[std::size_t(i)]), After::Action,
+            [&]() -> QString {
+                const std::uint64_t snaps = page->experiment.snapshots();
+                page->box_speed->setCurrentIndex(i);
+                // Another pace of the same gas: the experiment goes on.
+                if (page->experiment.snapshots() < snaps) return "a new speed restarted T(t)";
+                return {};
+            });
+    }
+
+    void reference_lines() {
+        act("click ideal-gas lines", After::Action, [&]() -> QString {
+            const bool before = page->reference_on;
+            QTest::mouseClick(page->btn_reference, Qt::LeftButton);
+            if (page->reference_on == before) return "the ideal-gas lines did not toggle";
+            return {};
+        });
+    }
+
+    // The view in place of the histograms, and the scaled speeds' toggle over it while it
+    // shows. Neither touches any measurement.
+    void energy_view() {
+        QPushButton* scaled = page->hist_panel->energy_view->btn_speeds_scaled;
+        const bool toggle_scaled = scaled->isVisible() && chance(0.5);
+        const std::string name =
+            toggle_scaled ? "click scaled speeds" : "click speed and temperature view";
+        act(name, After::Action, [&]() -> QString {
+            const std::uint64_t snaps = page->experiment.snapshots();
+            const double time = page->experiment.time();
+            if (toggle_scaled) {
+                const bool before = scaled->isChecked();
+                QTest::mouseClick(scaled, Qt::LeftButton);
+                if (scaled->isChecked() == before) return "the scaled speeds did not toggle";
+            } else {
+                const bool before = page->energy_view;
+                QTest::mouseClick(page->btn_energy_view, Qt::LeftButton);
+                if (page->energy_view == before) return "the view did not toggle";
+            }
+            if (page->experiment.snapshots() != snaps || page->experiment.time() != time)
+                return "showing the measurements changed them";
+            return {};
+        });
     }
 
     void bins() {
@@ -759,7 +910,8 @@ class Session {
 
     // Ticks through the handler, as the clock would deliver them.
     void ticks() {
-        const int k = uniform(1, 20);
+        // Fast forward, a tick is up to a hundred steps: a few of them reach as far.
+        const int k = page->speed == 1 ? uniform(1, 20) : uniform(1, 3);
         const bool running = page->running;
         act_plain("ticks x" + std::to_string(k), running ? After::Redrawn : After::Action, [&] {
             for (int i = 0; i < k; ++i) page->_on_timer();
@@ -772,9 +924,11 @@ class Session {
         act_plain("events " + std::to_string(ms) + " ms", After::Action, [&] { QTest::qWait(ms); });
     }
 
-    // A refresh now: through the clock with the last refresh put back, or straight.
+    // A refresh now: through the clock with the last refresh put back, or straight. Only at
+    // ×1 does the clock's refresh take its sample then; faster, the samples come every so
+    // many simulated steps along the tick, checked by the invariants alone.
     void refresh() {
-        if (chance(0.5) && page->running) {
+        if (chance(0.5) && page->running && page->speed == 1) {
             act("timed refresh", After::Redrawn, [&] { return refresh_body(true); });
         } else {
             act("refresh", After::Sanitised, [&] { return refresh_body(false); });
@@ -996,11 +1150,17 @@ class Session {
             particle_press(Qt::LeftButton);
         if (page->selected_particles.size() < 2) return;  // the particles overlapped; fine
         act("pair refreshes x1100", After::Sanitised, [&]() -> QString {
+            const StoreSizes before = store_sizes();
             for (int i = 0; i < 1100; ++i) {
                 page->_update_histograms();
                 const PairSeries& d = page->selected_particles_data();
                 if (d.x.size() > PAIR_CAP || d.distances.size() > PAIR_CAP)
                     return "per-pair series past the cap";
+            }
+            // A gas that no vessel holds (a polygon after Clear) is not sampled at all.
+            if (!vessel_in_force(page->system->vessel)) {
+                if (store_sizes() != before) return "refreshes sampled a gas without a vessel";
+                return {};
             }
             const PairSeries& d = page->selected_particles_data();
             if (d.x.size() != PAIR_CAP || d.distances.size() != PAIR_CAP)
@@ -1031,7 +1191,8 @@ class Session {
         const bool needs_pane = k < 330;
         if (needs_pane && !settings_shown())
             return click(page->btn_toggle_settings_small, "settings");
-        if (k < 140) return random_slider();
+        if (k < 125) return random_slider();
+        if (k < 140) return thermal_walls();
         if (k < 170) return drag_N();
         if (k < 200) return contacts();
         if (k < 230) return potential();
@@ -1048,6 +1209,9 @@ class Session {
         if (k < 690) return selection_script();
         if (k < 730) return language();
         if (k < 745) return switch_page();
+        if (k < 755) return speed_list();
+        if (k < 765) return energy_view();
+        if (k < 772) return reference_lines();
         if (k < 860) return ticks();
         if (k < 910) return process_events();
         return refresh();
@@ -1118,9 +1282,10 @@ class TestSessionRandom : public QObject {
         }
         qInfo(
             "%zu actions in %.1f s: %d polygons closed (%d of 200 vertices), %d refused, %d selection "
-            "clicks checked, %d refreshes checked, %d cap bursts, %d pair bursts",
+            "clicks checked, %d refreshes checked, %d new experiments checked, %d cap bursts, %d "
+            "pair bursts",
             s.log.size(), clock.elapsed() / 1000.0, s.closes, s.big_polygons, s.refusals, s.pick_checks,
-            s.refresh_checks, s.cap_bursts, s.pair_bursts);
+            s.refresh_checks, s.restart_checks, s.cap_bursts, s.pair_bursts);
         if (qEnvironmentVariableIsSet("STATPHYS_SESSION_COVERAGE")) s.print_coverage();
     }
 };

@@ -50,6 +50,11 @@ EnergyView::EnergyView(QWidget* parent) : QWidget(parent) {
     apply_plot_locale(canvas_energy);
     // Nothing is drawn on the overlay layer, so it needs no buffer of its own to blend.
     canvas_energy->layer("overlay")->setMode(QCPLayer::lmLogical);
+    // Each line as one polyline rather than a segment at a time: the record of T_kin is
+    // hundreds of segments, and stroking each wide segment on its own (with its own caps) was
+    // the largest part of what the view added to a refresh. The line looks the same, its
+    // joints blended once instead of twice.
+    canvas_energy->setPlottingHint(QCP::phFastPolylines, true);
     canvas_energy->plotLayout()->clear();
 
     QColor grid(176, 176, 176);

@@ -9,6 +9,7 @@
 
 #include "config/constants.h"
 #include "gui/widgets/plot_style.h"
+#include "stats/ideal_gas_laws.h"
 
 namespace statphys {
 
@@ -220,16 +221,29 @@ class OutlineCurve : public QCPCurve {
         stroke(p, line.mid(start));
     }
 
-    // A dashed line is stroked edge by edge. As one path, a long hand-drawn preview that
-    // crosses itself many times is filled as one shape of thousands of crossing dashes: 1 000
-    // scattered vertices took over a second. Each edge alone costs next to nothing; the
-    // dashes only start afresh at every vertex. A solid line keeps its joins.
+    // A line that crosses itself is stroked edge by edge. As one path it is filled as one
+    // shape whose every crossing adds edges to every scanline it spans: a closed scribble of
+    // 40 random clicks took 200 ms to stroke once (the page stood still for it), and the
+    // dashed preview of 1 000 scattered vertices over a second. Each edge alone costs next to
+    // nothing; its round caps cover what the round joins would, only the antialiased fringe
+    // at each vertex is blended twice, which a line crossing itself shows nowhere. A dashed
+    // line, which only starts its dashes afresh at every vertex, always goes edge by edge; a
+    // solid line that does not cross itself keeps its joins.
     static void stroke(QPainter& p, const QPolygonF& line) {
-        if (p.pen().style() == Qt::SolidLine) {
+        if (p.pen().style() == Qt::SolidLine && !crosses_itself(line)) {
             p.drawPolyline(line);
             return;
         }
         for (qsizetype i = 1; i < line.size(); ++i) p.drawLine(line[i - 1], line[i]);
+    }
+
+    static bool crosses_itself(const QPolygonF& line) {
+        ParticleArray points(static_cast<Eigen::Index>(line.size()), 2);
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            points(static_cast<Eigen::Index>(i), 0) = line[i].x();
+            points(static_cast<Eigen::Index>(i), 1) = line[i].y();
+        }
+        return outline_crossings(points, 0) > 0;
     }
 
     QPolygonF line_;  // the points whose edges the picture holds
