@@ -115,4 +115,12 @@ std::optional<SnapshotAgreement> snapshot_agreement(std::span<const double> valu
     return out;
 }
 
+std::optional<SnapshotAgreement> snapshot_agreement(std::span<const double> values,
+                                                    std::span<const std::size_t> snapshot_sizes,
+                                                    const BinnedLaw& law,
+                                                    const DensityHistogram& hist) {
+    return snapshot_agreement(values, snapshot_sizes, law, hist.lo, hist.width,
+                              hist.heights.size());
+}
+
 }  // namespace statphys

@@ -28,6 +28,7 @@
 #include <optional>
 #include <span>
 
+#include "stats/density_histogram.h"
 #include "stats/ideal_gas_laws.h"
 
 namespace statphys {
@@ -75,5 +76,10 @@ std::optional<SnapshotAgreement> snapshot_agreement(std::span<const double> valu
                                                     std::span<const std::size_t> snapshot_sizes,
                                                     const BinnedLaw& law, double lo, double width,
                                                     std::size_t bins);
+// The same on the bins of `hist`, the histogram density_histogram drew from `values`.
+std::optional<SnapshotAgreement> snapshot_agreement(std::span<const double> values,
+                                                    std::span<const std::size_t> snapshot_sizes,
+                                                    const BinnedLaw& law,
+                                                    const DensityHistogram& hist);
 
 }  // namespace statphys
