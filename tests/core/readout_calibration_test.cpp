@@ -145,7 +145,7 @@ TEST_P(IdealGas, ReadsWithinItsNoise) {
     ASSERT_TRUE(laws.ok());
 
     std::map<std::string, std::vector<double>> ratios;
-    int inside = 0, all = 0;
+    int inside = 0, all = 0, differs = 0;
     for (int seed = 1; seed <= c.seeds; ++seed) {
         System s = make_gas(c.vessel, c.n, 1000 * static_cast<std::uint64_t>(c.n) + seed);
         PageStores p(77 + seed);
@@ -157,6 +157,7 @@ TEST_P(IdealGas, ReadsWithinItsNoise) {
             ASSERT_NE(j.verdict, Verdict::TooFewSnapshots)
                 << sh.name << ": " << a->snapshots << " snapshots";
             ratios[sh.name].push_back(j.levels);
+            differs += j.verdict == Verdict::Differs;
             inside += j.levels >= 0.5 && j.levels <= 2.0;
             ++all;
         }
@@ -170,6 +171,10 @@ TEST_P(IdealGas, ReadsWithinItsNoise) {
         EXPECT_TRUE(median >= 0.5 && median <= 2.0) << name << ": median TV/level " << median;
     }
     EXPECT_GE(inside, 0.9 * all) << inside << " of " << all << " readouts within 0.5-2";
+    // Beyond DIFFERS_NOISE_LEVELS the readout tells the student the gas is not ideal: an ideal
+    // gas may say so only rarely (6 of 1 776 readouts over the whole table).
+    std::printf("  differs: %d of %d\n", differs, all);
+    EXPECT_LE(differs, 0.05 * all) << "an ideal gas read as differing from its own law";
 }
 
 INSTANTIATE_TEST_SUITE_P(
