@@ -21,6 +21,8 @@ inline constexpr std::array<std::array<double, 2>, 3> VESSEL_POLYGON_DEFAULT{
     {{-100.0, -100.0}, {100.0, -100.0}, {0.0, 100.0}}};
 
 inline constexpr int MAX_ACCUMULATED_POINTS = 100000;
+// Bins of each histogram until the user picks another count.
+inline constexpr int DEFAULT_HISTOGRAM_BINS = 36;
 
 inline constexpr std::string_view PARTICLE_COLOR = "#215a93";
 inline constexpr std::string_view SELECTED_PARTICLE_COLOR = "#ff4444";

@@ -6,6 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "stats/samplers.h"
+#include "utils/kernels.h"
+
 namespace statphys {
 
 BoundedSeries::BoundedSeries(std::size_t cap) : cap_(cap) {}
@@ -205,6 +208,27 @@ void HistogramStores::mark_new_conditions() {
     for (BoundedSeries* s : {&p.x, &p.y, &p.distances, &p.dx, &p.dy, &p.signed_distance}) {
         s->mark_new_conditions();
     }
+}
+
+PairSample pair_sample(const ParticleArray& pos, int display_mode, int max_pairs,
+                       std::mt19937_64& rng) {
+    PairSample sample;
+    if (pos.rows() < 2) return sample;
+    switch (display_mode) {
+        case 1: {
+            Projections p = pairwise_projections(pos, max_pairs, rng);
+            sample.dx = std::move(p.dx);
+            sample.dy = std::move(p.dy);
+            break;
+        }
+        case 2:
+            sample.signed_distances = pairwise_signed(pos, max_pairs, rng);
+            break;
+        default:
+            sample.distances = pairwise_distances_kernel(pos, max_pairs, rng);
+            break;
+    }
+    return sample;
 }
 
 }  // namespace statphys

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <random>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,16 @@ struct PairSample {
     std::vector<double> dx, dy;            // mode 1
     std::vector<double> signed_distances;  // mode 2
 };
+
+// Pairs one refresh takes from all particles for the separations' histogram.
+inline constexpr int SNAPSHOT_PAIRS = 5000;
+
+// One snapshot of the display mode's separations (0 distances, 1 Δx and Δy, 2 signed), as a
+// refresh of the page takes it: every unordered pair's distance while there are at most
+// `max_pairs` of them, else a sample; `max_pairs` ordered pairs drawn with replacement for the
+// projections and the signed distance. Fewer than two rows give an empty sample.
+PairSample pair_sample(const ParticleArray& pos, int display_mode, int max_pairs,
+                       std::mt19937_64& rng);
 
 class HistogramStores {
 public:

@@ -12,14 +12,24 @@ namespace statphys {
 
 namespace {
 
-// Up to 2·max_pairs attempts of an ordered pair (i, j) drawn uniformly; every pair with i ≠ j
-// hands its separation p_j − p_i to `take` until max_pairs were taken. Returns how many were.
+// Every ordered pair once while they fit in max_pairs; else up to 2·max_pairs attempts of an
+// ordered pair (i, j) drawn uniformly, every pair with i ≠ j handing its separation p_j − p_i
+// to `take` until max_pairs were taken. Returns how many were.
 template <typename Take>
 std::size_t sample_ordered_pairs(const ParticleArray& pos, std::size_t max_pairs,
                                  std::mt19937_64& rng, Take take) {
-    PairDraw draw(pos.rows(), rng);
     const double* xy = pos.data();
     std::size_t taken = 0;
+    const auto n = static_cast<std::size_t>(pos.rows());
+    if (n * (n - 1) <= max_pairs) {
+        // Every ordered pair once: draws would only repeat the same few separations (two
+        // particles gave 5 000 copies of ±one value a snapshot, and the store held 20 snapshots).
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j)
+                if (i != j) take(taken++, xy[2 * j] - xy[2 * i], xy[2 * j + 1] - xy[2 * i + 1]);
+        return taken;
+    }
+    PairDraw draw(pos.rows(), rng);
     for (std::size_t attempt = 0; attempt < 2 * max_pairs && taken < max_pairs; ++attempt) {
         const auto [i, j] = draw();
         if (i == j) continue;

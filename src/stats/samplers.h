@@ -1,6 +1,7 @@
-// Random pair samplers for the histograms: ordered pairs (i, j), i ≠ j, drawn uniformly; the
-// separation is p_j − p_i. Each makes at most 2·max_pairs attempts and allocates its result
-// once at full size.
+// Pair samplers for the histograms: ordered pairs (i, j), i ≠ j; the separation is p_j − p_i.
+// While all N(N − 1) ordered pairs fit in max_pairs each is taken once, in the order (0, 1),
+// (0, 2), …, (1, 0), …; beyond that they are drawn uniformly with replacement, in at most
+// 2·max_pairs attempts. Each allocates its result once at full size.
 #pragma once
 
 #include <random>

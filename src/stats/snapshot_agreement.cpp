@@ -85,25 +85,51 @@ std::optional<SnapshotAgreement> snapshot_agreement(std::span<const double> valu
         out.agreement.noise_level = tv_noise_level(q, values.size(), law.total(), law.samples());
         return out;
     }
-    // The pooled fraction is the batches' fractions weighted by their sizes, w_b = n_b / n;
-    // its variance is estimated by B/(B − 1) Σ w_b² (p_bk − h_k)², which for equal batches
-    // is the sample variance of the batch means over B. The square root of that estimate
-    // falls short of σ on average by the factor c₄(B) ≈ 1 − 1/4B − 7/32B², undone here.
+    // The pooled fraction is the batches' fractions weighted by their sizes, w_b = n_b / n,
+    // so its variance is Σ_b Σ_b' w_b w_b' cov(p_bk, p_b'k). Batches of a gas in motion are
+    // not independent of their neighbours: a sample later (STEPS_PER_SAMPLE steps) the gas
+    // has moved a small part of the vessel, and in a rectangle the bins' scatter keeps a
+    // correlation of about 0.5, 0.3 and 0.2 one, two and three snapshots apart; the stores of
+    // separations at N = 100 hold 20 snapshots, batches of two. Counting each batch only with
+    // itself then promised too small a level (TV/level 1.4–2.4 in the medians of those
+    // stores). So the covariance of batches up to SNAPSHOT_BATCH_LAGS apart is counted too,
+    // each lag while its covariance, pooled over the bins (one bin's alone is too ragged),
+    // stays positive. Deviations from the pooled fraction rather than from the unknown mean
+    // shrink every product by about the variance sought, so the sum over lags |t| ≤ m,
+    // Σ_b w_b w_{b+t} d_bk d_{b+t,k}, has the expectation (B − m)(B − m − 1) / B² times that
+    // variance; for m = 0 this is the usual B/(B − 1) of batch means. The square root falls
+    // short of σ on average by the factor c₄ ≈ 1 − 1/4B' − 7/32B'², B' = B − m, undone here.
+    std::vector<std::vector<double>> d(B, std::vector<double>(bins + 1, 0.0));
+    std::vector<double> w(B, 0.0);
+    std::vector<double> own(bins + 1, 0.0);  // Σ_b w_b² d_bk²
+    double pooled_own = 0.0;
+    for (std::size_t b = 0; b < B; ++b) {
+        if (batch_n[b] <= 0.0) continue;
+        w[b] = batch_n[b] / n;
+        for (std::size_t k = 0; k <= bins; ++k) {
+            d[b][k] = counts[b][k] / batch_n[b] - pooled[k] / n;
+            own[k] += w[b] * w[b] * d[b][k] * d[b][k];
+        }
+    }
+    for (const double o : own) pooled_own += o;
+    double inflation = 1.0;  // (Γ_0 + 2 Σ_{t ≤ m} Γ_t) / Γ_0, Γ pooled over the bins
+    std::size_t lags = 0;    // m
+    for (std::size_t t = 1; t <= SNAPSHOT_BATCH_LAGS && pooled_own > 0.0; ++t) {
+        double cross = 0.0;
+        for (std::size_t b = 0; b + t < B; ++b)
+            for (std::size_t k = 0; k <= bins; ++k) cross += w[b] * w[b + t] * d[b][k] * d[b + t][k];
+        if (!(cross > 0.0)) break;
+        inflation += 2.0 * cross / pooled_own;
+        lags = t;
+    }
     const double Bd = static_cast<double>(B);
-    const double c4 = 1.0 - 1.0 / (4.0 * Bd) - 7.0 / (32.0 * Bd * Bd);
+    const double Bm = Bd - static_cast<double>(lags);
+    const double scale = inflation * Bd * Bd / (Bm * (Bm - 1.0));
+    const double c4 = 1.0 - 1.0 / (4.0 * Bm) - 7.0 / (32.0 * Bm * Bm);
     const double law_n = static_cast<double>(law.samples());
     double level = 0.0;
     for (std::size_t k = 0; k <= bins; ++k) {
-        const double h = pooled[k] / n;
-        double var = 0.0;
-        for (std::size_t b = 0; b < B; ++b) {
-            if (batch_n[b] <= 0.0) continue;
-            const double w = batch_n[b] / n;
-            const double d = counts[b][k] / batch_n[b] - h;
-            var += w * w * d * d;
-        }
-        var *= Bd / (Bd - 1.0);
-        double sd = std::sqrt(var) / c4;
+        double sd = std::sqrt(own[k] * scale) / c4;
         // A law counted from random values scatters on its own, independently of the data.
         if (law_n > 0.0) {
             const double qk = k < bins ? q[k] : q_out;
@@ -113,6 +139,14 @@ std::optional<SnapshotAgreement> snapshot_agreement(std::span<const double> valu
     }
     out.agreement.noise_level = 0.5 * level;
     return out;
+}
+
+std::optional<SnapshotAgreement> snapshot_agreement(std::span<const double> values,
+                                                    std::span<const std::size_t> snapshot_sizes,
+                                                    const BinnedLaw& law,
+                                                    const DensityHistogram& hist) {
+    return snapshot_agreement(values, snapshot_sizes, law, hist.lo, hist.width,
+                              hist.heights.size());
 }
 
 }  // namespace statphys

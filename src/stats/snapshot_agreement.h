@@ -11,12 +11,13 @@
 // The level here comes from the data's own scatter, by batch means. The snapshots are split
 // into B consecutive batches and each is binned on the histogram's bins; the scatter of a
 // bin's fraction between batches, divided by B, estimates the variance of the pooled fraction
-// whatever the correlation inside a batch, as long as batches are nearly independent of one
-// another (consecutive batches touch at one boundary only). A pooled fraction h_k that scatters
-// normally with standard deviation σ_k around the law's q_k departs from it by √(2/π)·σ_k on
-// average, so the level is ½ Σ_k √(2/π)·σ_k — the same mean total variation the multinomial
-// level computes, with the variance measured instead of assumed. For independent values the
-// two agree; for correlated ones only this one holds.
+// whatever the correlation inside a batch. Consecutive batches of a moving gas are still
+// correlated when they are short (a store of 20 snapshots gives batches of two), so the
+// covariance of batches up to SNAPSHOT_BATCH_LAGS apart is added while it is positive. A
+// pooled fraction h_k that scatters normally with standard deviation σ_k around the law's q_k
+// departs from it by √(2/π)·σ_k on average, so the level is ½ Σ_k √(2/π)·σ_k — the same mean
+// total variation the multinomial level computes, with the variance measured instead of
+// assumed. For independent values the two agree; for correlated ones only this one holds.
 //
 // Few batches give a ragged estimate of each σ_k, many batches short ones that stay correlated
 // with their neighbours; B is between 8 and 16, with at least two snapshots a batch once there
@@ -28,6 +29,7 @@
 #include <optional>
 #include <span>
 
+#include "stats/density_histogram.h"
 #include "stats/ideal_gas_laws.h"
 
 namespace statphys {
@@ -35,6 +37,8 @@ namespace statphys {
 // Fewer snapshots than this fall back to counting values.
 inline constexpr std::size_t MIN_SNAPSHOT_BATCHES = 8;
 inline constexpr std::size_t MAX_SNAPSHOT_BATCHES = 16;
+// Neighbouring batches up to this many apart whose covariance the level counts as well.
+inline constexpr std::size_t SNAPSHOT_BATCH_LAGS = 2;
 
 struct SnapshotAgreement {
     Agreement agreement;
@@ -75,5 +79,10 @@ std::optional<SnapshotAgreement> snapshot_agreement(std::span<const double> valu
                                                     std::span<const std::size_t> snapshot_sizes,
                                                     const BinnedLaw& law, double lo, double width,
                                                     std::size_t bins);
+// The same on the bins of `hist`, the histogram density_histogram drew from `values`.
+std::optional<SnapshotAgreement> snapshot_agreement(std::span<const double> values,
+                                                    std::span<const std::size_t> snapshot_sizes,
+                                                    const BinnedLaw& law,
+                                                    const DensityHistogram& hist);
 
 }  // namespace statphys

@@ -96,22 +96,31 @@ TEST(DistanceSampler, SamplesOrderedDrawsWithILessThanJBeyondMaxPairs) {
     EXPECT_LE(s.pairwise_distances_fast(5000).size(), 5000u);  // own generator
 }
 
-TEST(ProjectionSampler, BothOrientationsOfTwoParticles) {
+// While every ordered pair fits, each is taken once: two particles give both orientations,
+// not thousands of copies of them; one pair more than fits and the draws begin.
+TEST(ProjectionSampler, EveryOrderedPairOnceWhenTheyFit) {
     const ParticleArray pos = rows({{1.0, 2.0}, {4.0, -2.0}});
     std::mt19937_64 rng(7);
     const Projections p = pairwise_projections(pos, 5000, rng);
-    ASSERT_EQ(p.dx.size(), p.dy.size());
-    // 10000 attempts, each accepted with probability 1/2.
-    EXPECT_GT(p.dx.size(), 4800u);
-    EXPECT_LE(p.dx.size(), 5000u);
-    int forward = 0;
-    for (std::size_t k = 0; k < p.dx.size(); ++k) {
-        const bool fwd = p.dx[k] == 3.0 && p.dy[k] == -4.0;
-        const bool back = p.dx[k] == -3.0 && p.dy[k] == 4.0;
-        ASSERT_TRUE(fwd || back) << k;
-        forward += fwd;
+    EXPECT_EQ(p.dx, (std::vector<double>{3.0, -3.0}));
+    EXPECT_EQ(p.dy, (std::vector<double>{-4.0, 4.0}));
+
+    const ParticleArray ten = scattered(10, 4);
+    const Projections all = pairwise_projections(ten, 90, rng);
+    ASSERT_EQ(all.dx.size(), 90u);
+    std::size_t k = 0;
+    for (int i = 0; i < 10; ++i) {
+        for (int j = 0; j < 10; ++j) {
+            if (i == j) continue;
+            ASSERT_EQ(all.dx[k], ten(j, 0) - ten(i, 0)) << i << "," << j;
+            ASSERT_EQ(all.dy[k], ten(j, 1) - ten(i, 1)) << i << "," << j;
+            ++k;
+        }
     }
-    EXPECT_NEAR(forward, p.dx.size() / 2.0, 150.0);
+    // 89 places for 90 pairs: drawn, so some pair repeats or is missing.
+    const Projections drawn = pairwise_projections(ten, 89, rng);
+    EXPECT_LE(drawn.dx.size(), 89u);
+    EXPECT_NE(std::vector<double>(all.dx.begin(), all.dx.begin() + 89), drawn.dx);
 }
 
 TEST(ProjectionSampler, HundredParticlesFillTheSampleSymmetrically) {

@@ -32,14 +32,20 @@ struct Data {
 // lie around them (normal, width 0.003, wrapped onto [0, 1)), as the pairs drawn from one
 // configuration of particles repeat its few independent positions: the pooled law stays
 // uniform, the values of a snapshot are far from independent.
-Data make_data(std::size_t snapshots, std::size_t per, std::size_t centres, std::uint64_t seed) {
+// With `keep` > 0 each centre stays where it was in the previous snapshot with that
+// probability, as a gas has moved only part of the way a sample later: snapshots k apart then
+// share a fraction keep^k of their configuration.
+Data make_data(std::size_t snapshots, std::size_t per, std::size_t centres, std::uint64_t seed,
+               double keep = 0.0) {
     std::mt19937_64 rng(seed);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     std::normal_distribution<double> z(0.0, 0.003);
     Data d;
     std::vector<double> around(centres);
+    for (double& c : around) c = u(rng);
     for (std::size_t s = 0; s < snapshots; ++s) {
-        for (double& c : around) c = u(rng);
+        for (double& c : around)
+            if (s == 0 || !(u(rng) < keep)) c = u(rng);
         for (std::size_t i = 0; i < per; ++i) {
             double v = centres > 0 ? around[i % centres] + z(rng) : u(rng);
             v -= std::floor(v);
@@ -56,11 +62,13 @@ struct Ratios {
     double mean_level_ratio = 0.0;  // snapshot level / value level, averaged
 };
 
-Ratios run(std::size_t snapshots, std::size_t per, std::size_t centres, int runs) {
+Ratios run(std::size_t snapshots, std::size_t per, std::size_t centres, int runs,
+           double keep = 0.0) {
     const BinnedLaw law = uniform_law();
     Ratios r;
     for (int seed = 0; seed < runs; ++seed) {
-        const Data d = make_data(snapshots, per, centres, 1000 + static_cast<std::uint64_t>(seed));
+        const Data d =
+            make_data(snapshots, per, centres, 1000 + static_cast<std::uint64_t>(seed), keep);
         const DensityHistogram h = density_histogram(d.values, 36);
         const auto a = snapshot_agreement(d.values, d.sizes, law, h.lo, h.width, h.heights.size());
         const auto old = agreement(h, d.values.size(), law);
@@ -104,6 +112,19 @@ INSTANTIATE_TEST_SUITE_P(
                     CalibrationCase{"a_thousand_snapshots_of_100_around_5", 1000, 100, 5},
                     CalibrationCase{"ten_snapshots_of_2000_around_40", 10, 2000, 40}),
     [](const testing::TestParamInfo<CalibrationCase>& info) { return info.param.what; });
+
+// Snapshots that share much of their configuration with their neighbours, as 20 snapshots of
+// separations of a gas a sample apart do: batches of two snapshots are then not independent.
+// A level from each batch's scatter alone read within 0.5-2 in 83 % of runs where a centre
+// stays with probability 0.65, and in 4 % where it stays with 0.8; counting the covariance of
+// the neighbouring batches brings both to 98 % or more.
+TEST(SnapshotNoiseNeighbours, HoldsWhereConsecutiveSnapshotsShareTheirConfiguration) {
+    for (const double keep : {0.65, 0.8}) {
+        SCOPED_TRACE(keep);
+        const Ratios r = run(20, 5000, 50, 100, keep);
+        EXPECT_GE(r.snapshot_share, 0.9);
+    }
+}
 
 TEST(SnapshotNoiseIndependent, AgreesWithTheLevelThatCountsValues) {
     for (const auto& [snapshots, per] : {std::pair<std::size_t, std::size_t>{20, 5000},

@@ -80,7 +80,7 @@ class SimulationWidget : public QWidget {
     bool draw_mode = false;
     std::vector<QPointF> poly_points;  // scene coordinates, in the order of the presses
     int distance_display_mode = 0;     // 0 distance, 1 projections, 2 signed distance
-    int bins_count = 36;
+    int bins_count = DEFAULT_HISTOGRAM_BINS;
     HistogramStores stores{MAX_ACCUMULATED_POINTS};
     std::function<void()> back_cb;
     std::function<Lang()> get_lang_cb;

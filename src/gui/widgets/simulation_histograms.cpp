@@ -50,22 +50,9 @@ void SimulationWidget::_update_selected_particles_histograms() {
 
 void SimulationWidget::_append_all_particles_sample() {
     if (!_sampling_allowed()) return;
-    PairSample sample;
-    switch (distance_display_mode) {
-        case 1: {
-            Projections p = _compute_pairwise_projections_fast(5000);
-            sample.dx = std::move(p.dx);
-            sample.dy = std::move(p.dy);
-            break;
-        }
-        case 2:
-            sample.signed_distances = _compute_pairwise_signed_fast(5000);
-            break;
-        default:
-            sample.distances = system->pairwise_distances_fast(5000);
-            break;
-    }
-    stores.append_all_particles(*system->pos, distance_display_mode, sample);
+    stores.append_all_particles(
+        *system->pos, distance_display_mode,
+        pair_sample(*system->pos, distance_display_mode, SNAPSHOT_PAIRS, rng_));
     _samples_undrawn = true;
 }
 
