@@ -295,8 +295,9 @@ def binomial_mad(n, q):
 
 
 def check_reference():
-    """The page's ideal-gas lines (the core's ideal_gas_laws, bin_masses, agreement) against
-    the document's laws, the readouts recomputed here, and the numbers the text states."""
+    """The page's ideal-gas lines (the core's ideal_gas_laws, bin_masses, snapshot_agreement,
+    judge) against the document's laws, the readouts recomputed here where the pooled counts
+    allow it, and the numbers the text states."""
     path = DATA / "reference_agreement.csv"
     if not path.exists():
         report("ideal-gas readouts (core)", False, "data missing")
@@ -316,51 +317,80 @@ def check_reference():
         err = np.abs(q - exact).max()
         report(f"ideal-gas line {tag} {value}: bin masses = document's law", err < 5e-6,
                f"largest |mass - integral| = {err:.1e} (largest mass {q.max():.4f})")
-        # The readout recomputed: TV from the counts and the masses, the noise level by summing
-        # the binomials.
+        # With the lines on the bins span the law's whole support: no law outside them.
+        report(f"ideal-gas line {tag} {value}: bins cover the law", q.sum() > 1 - 1e-6,
+               f"law inside the bins {q.sum():.8f}")
+        # The TV from the counts and the masses, and the level that counting the values as
+        # independent gives (eq. tv), by summing the binomials.
         n = int(round(h["count"].sum()))
         frac = h["count"] / n
         tv = 0.5 * (np.abs(frac - q).sum() + max(0.0, 1 - q.sum()))
         last = rows[(rows["case"] == tag) & (rows["value"] == value)]
         last = last[last["step"] == last["step"].max()][0]
         noise = 0.5 * (sum(binomial_mad(n, qk) for qk in q) + binomial_mad(n, max(0.0, 1 - q.sum()))) / n
-        report(f"ideal-gas readout {tag} {value}: TV and noise recomputed",
-               n == last["n"] and abs(tv - last["tv"]) < 2e-5 and abs(noise / last["noise"] - 1) < 1e-3,
+        report(f"ideal-gas readout {tag} {value}: TV and value-counting noise recomputed",
+               n == last["n"] and abs(tv - last["tv"]) < 2e-5
+               and abs(noise / last["noise_values"] - 1) < 1e-3,
                f"n = {n}: TV {100 * tv:.2f} % (core {100 * last['tv']:.2f} %), "
-               f"noise {100 * noise:.3f} % (core {100 * last['noise']:.3f} %)")
+               f"noise of independent values {100 * noise:.3f} % (core {100 * last['noise_values']:.3f} %)")
+    # The verdict: consistent while TV <= 2.5 noise levels measured between snapshots.
+    levels = rows["tv"] / rows["noise"]
+    expect = np.where(rows["batches"] == 0, "too_few", np.where(levels <= 2.5, "consistent", "differs"))
+    report("ideal-gas readouts: verdicts at 2.5 noise levels",
+           np.all(expect == rows["verdict"]) and np.allclose(levels, rows["levels"], rtol=1e-6),
+           f"{np.sum(rows['verdict'] == 'consistent')} consistent, {np.sum(rows['verdict'] == 'differs')} differs")
 
     def at(tag, value, step):
         r = rows[(rows["case"] == tag) & (rows["value"] == value) & (rows["step"] == step)][0]
-        return 100 * r["tv"], 100 * r["noise"], r["n"]
+        return 100 * r["tv"], 100 * r["noise"], r["n"], r["snapshots"]
 
     # What the document states.
-    tv0, nz0, n0 = at("rect", "x", 620)
-    tv1, nz1, n1 = at("rect", "x", 62000)
-    report("ideal gas, rectangle: x's TV falls with the run",
-           round(tv0, 1) == 7.9 and round(nz0, 1) == 7.2 and n0 == 1100
-           and round(tv1, 1) == 0.7 and round(nz1, 2) == 0.75 and n1 == 100000,
-           f"620 steps: n = {n0}, TV {tv0:.1f} % (noise {nz0:.1f} %); "
-           f"62 000: n = {n1}, TV {tv1:.1f} % (noise {nz1:.2f} %)")
+    tv0, nz0, n0, s0 = at("rect", "x", 620)
+    tv1, nz1, n1, s1 = at("rect", "x", 62000)
     rect_x = rows[(rows["case"] == "rect") & (rows["value"] == "x")]
-    report("ideal gas, rectangle: x's TV below 2 x noise throughout",
-           np.all(rect_x["tv"] < 2 * rect_x["noise"]),
-           f"largest TV / noise {np.max(rect_x['tv'] / rect_x['noise']):.2f}")
-    rect_r = rows[(rows["case"] == "rect") & (rows["value"] == "r")]
+    nv1 = 100 * rect_x[rect_x["step"] == 62000][0]["noise_values"]
+    report("ideal gas, rectangle: x's TV falls with the run",
+           round(tv0, 1) == 7.7 and round(nz0, 1) == 8.4 and n0 == 1100 and s0 == 11
+           and round(tv1, 2) == 0.68 and round(nz1, 2) == 0.95 and n1 == 100000 and s1 == 1000
+           and round(nv1, 2) == 0.75,
+           f"620 steps: {s0} snapshots, n = {n0}, TV {tv0:.1f} % (noise {nz0:.1f} %); "
+           f"62 000: {s1} snapshots, n = {n1}, TV {tv1:.2f} % (noise {nz1:.2f} %, "
+           f"counting values {nv1:.2f} %)")
+    ratio = rect_x["tv"] / rect_x["noise"]
+    report("ideal gas, rectangle: x's TV 0.7 to 1.3 noise levels, consistent throughout",
+           round(ratio.min(), 1) == 0.7 and round(ratio.max(), 1) == 1.3
+           and np.all(rect_x["verdict"] == "consistent"),
+           f"TV / noise from {ratio.min():.2f} to {ratio.max():.2f}")
+    rect_r = rows[(rows["case"] == "rect") & (rows["value"] == "r") & (rows["n"] == 100000)]
     ratio = rect_r["tv"] / rect_r["noise"]
-    report("ideal gas, rectangle: r's TV 1.1 to 3.3 x its noise (0.7-0.9 %)",
-           round(ratio.min(), 1) == 1.1 and round(ratio.max(), 1) == 3.3 and round(100 * rect_r["noise"].min(), 1) == 0.7 and round(100 * rect_r["noise"].max(), 1) == 0.9,
-           f"TV / noise from {ratio.min():.2f} to {ratio.max():.2f}; "
-           f"TV {100 * rect_r['tv'].min():.1f}-{100 * rect_r['tv'].max():.1f} %")
-    cx0, cn0, _ = at("circle", "x", 620)
-    cx1, cn1, _ = at("circle", "x", 62000)
-    cr0, _, _ = at("circle", "r", 620)
-    cr1, crn1, _ = at("circle", "r", 62000)
-    report("damped circle: TV grows away from the noise",
-           round(cx0, 1) == 8.7 and round(cn0, 1) == 7.0 and round(cx1, 1) == 19.5
-           and round(cn1, 1) == 0.7 and round(cr0, 1) == 3.0 and round(cr1, 1) == 29.6
-           and round(crn1, 1) == 0.7,
-           f"x: {cx0:.1f} % (noise {cn0:.1f} %) -> {cx1:.1f} % (noise {cn1:.2f} %); "
-           f"r: {cr0:.1f} % -> {cr1:.1f} % (noise {crn1:.2f} %)")
+    by_values = rect_r["tv"] / rect_r["noise_values"]
+    report("ideal gas, rectangle: r from 21 snapshots, TV 0.5 to 1.3 noise levels (1.0-2.4 %), "
+           "up to 2.7 x the level of independent values (0.65 %)",
+           np.all(rect_r["snapshots"] == 21) and round(ratio.min(), 1) == 0.5
+           and round(ratio.max(), 1) == 1.3 and round(100 * rect_r["noise"].min(), 1) == 1.0
+           and round(100 * rect_r["noise"].max(), 1) == 2.4
+           and round(100 * rect_r["noise_values"].max(), 2) == 0.65
+           and round(by_values.max(), 1) == 2.7 and np.all(rect_r["verdict"] == "consistent"),
+           f"TV / noise from {ratio.min():.2f} to {ratio.max():.2f}; noise "
+           f"{100 * rect_r['noise'].min():.1f}-{100 * rect_r['noise'].max():.1f} %; TV up to "
+           f"{by_values.max():.2f} x {100 * rect_r['noise_values'].max():.2f} %")
+    cx0, cn0, _, _ = at("circle", "x", 620)
+    cx1, cn1, _, _ = at("circle", "x", 62000)
+    cr0, crn0, _, _ = at("circle", "r", 620)
+    cr1, crn1, _, _ = at("circle", "r", 62000)
+    circ = rows[rows["case"] == "circle"]
+    first = {v: circ[(circ["value"] == v) & (circ["verdict"] == "differs")]["step"].min()
+             for v in ("x", "r")}
+    lv = {v: circ[(circ["value"] == v) & (circ["step"] == 62000)][0]["levels"] for v in ("x", "r")}
+    report("damped circle: TV grows away from the noise, differs from 12 400 (x) and 3 100 (r) steps",
+           round(cx0, 1) == 8.9 and round(cn0, 1) == 7.6 and round(cx1, 1) == 19.5
+           and round(cn1, 1) == 3.5 and round(cr0, 1) == 3.0 and round(crn0, 1) == 2.5
+           and round(cr1, 1) == 29.6 and round(crn1, 1) == 1.6
+           and first["x"] == 12400 and first["r"] == 3100
+           and round(lv["x"], 1) == 5.5 and round(lv["r"]) == 19,
+           f"x: {cx0:.1f} % (noise {cn0:.1f} %) -> {cx1:.1f} % (noise {cn1:.1f} %, {lv['x']:.1f} levels); "
+           f"r: {cr0:.1f} % (noise {crn0:.1f} %) -> {cr1:.1f} % (noise {crn1:.1f} %, {lv['r']:.1f} levels); "
+           f"differs from {first['x']} (x), {first['r']} (r) steps")
 
 
 def rise_ok(e, withheld):

@@ -78,7 +78,7 @@ def read_agreement():
 def fig_reference():
     """The ideal-gas lines as the page draws them, with the readouts: an ideal gas in the
     rectangle (thermal walls) and the damped circle, after 62 000 steps, and TV against the
-    run's length."""
+    run's length (the noise level measured between snapshots, as the readout gives it)."""
     rows = read_agreement()
     fig, axes = plt.subplots(2, 3, figsize=(W, 3.7), gridspec_kw={"width_ratios": [1, 1, 1.05]})
     for row, (tag, mark) in enumerate([("rect", "□"), ("circle", "○")]):
@@ -89,7 +89,7 @@ def fig_reference():
             ax.bar(lo, h, width=hi - lo, align="edge", color=color, alpha=0.8, linewidth=0)
             ax.stairs(law, np.r_[lo, hi[-1]], color=LAW, lw=1.3, baseline=None)
             sel = rows[(rows["case"] == tag) & (rows["value"] == value) & (rows["step"] == last)][0]
-            ax.text(0.5, 0.97, rf"$D={100 * sel['tv']:.1f}\,\%$  $\bar D_n={100 * sel['noise']:.2f}\,\%$",
+            ax.text(0.5, 0.97, rf"$D={100 * sel['tv']:.1f}\,\%$  $\bar D={100 * sel['noise']:.2f}\,\%$",
                     transform=ax.transAxes, ha="center", va="top", fontsize=7)
             ax.set_ylim(0, max(h.max(), law.max()) * 1.3)
             ax.set_title(f"{mark}  $p({sym})$")
@@ -101,9 +101,9 @@ def fig_reference():
             sel = rows[(rows["case"] == tag) & (rows["value"] == value)]
             ax.loglog(0.1 * sel["step"], 100 * sel["tv"], color=color, marker="o", ms=2.5, label=f"$D$, ${value}$")
             ax.loglog(0.1 * sel["step"], 100 * sel["noise"], color=color, ls="--", lw=0.9,
-                      label=rf"$\bar D_n$, ${value}$")
+                      label=rf"$\bar D$, ${value}$")
         ax.set_ylim(0.4, 60)
-        ax.set_title(f"{mark}  $D,\\ \\bar D_n$ (%)")
+        ax.set_title(f"{mark}  $D,\\ \\bar D$ (%)")
         if row == 1:
             ax.set_xlabel(r"$t$")
         if row == 0:

@@ -29,6 +29,7 @@
 #include "stats/histogram_store.h"
 #include "stats/ideal_gas_laws.h"
 #include "stats/samplers.h"
+#include "stats/snapshot_agreement.h"
 #include "utils/kernels.h"
 
 using namespace statphys;
@@ -594,9 +595,12 @@ void run_thermal() {
     run_cooling_seeds();
 }
 
-// The ideal-gas lines of the page and their readouts, computed as the page computes them: the
-// laws of the vessel shrunk by the contact radius (ideal_gas_laws), the page's binning of its
-// bounded buffers, the law's bin masses and the agreement (TV and its noise level).
+// The ideal-gas lines of the page and their readouts, computed as the page computes them with
+// the lines on: the laws of the vessel shrunk by the contact radius (ideal_gas_laws), the
+// page's binning of its bounded buffers over the law's whole support as well, the law's bin
+// masses, and the readout: the TV, its noise level measured between the store's snapshots
+// (snapshot_agreement) and the verdict (judge). Beside it the level that counting the values as
+// independent would promise, to show how far off that is.
 //  - rect: an ideal gas in the rectangle: 100 particles at T = 5 without forces and contacts,
 //    the walls thermal at T = 5 (so that the gas neither slows down nor gathers anywhere);
 //  - circle: the same gas in the circle with the damped walls (the damped circular billiard).
@@ -606,7 +610,7 @@ void run_thermal() {
 void run_reference() {
     std::ofstream agr(g_out / "reference_agreement.csv");
     agr.precision(10);
-    agr << "case,value,step,n,tv,noise,law_total\n";
+    agr << "case,value,step,snapshots,n,batches,tv,noise,noise_values,levels,verdict,law_total\n";
     struct Case {
         std::string tag;
         const char* vessel;
@@ -618,6 +622,14 @@ void run_reference() {
     const std::vector<long> marks{620, 1240, 3100, 6200, 12400, 31000, 62000};
     const std::array<Case, 2> cases{{{"rect", "Прямоугольник", false, true, 71, marks},
                                      {"circle", "Круг", false, false, 72, marks}}};
+    const auto verdict_name = [](Verdict v) {
+        switch (v) {
+            case Verdict::TooFewSnapshots: return "too_few";
+            case Verdict::Consistent: return "consistent";
+            case Verdict::Differs: return "differs";
+        }
+        return "?";
+    };
     for (const Case& c : cases) {
         System s = make_system(c.vessel, 100, 5.0, 0, c.contacts, c.seed);
         s.thermal_walls = c.thermal;
@@ -640,15 +652,20 @@ void run_reference() {
                  {std::tuple{"x", "x", &st.accumulated_x},
                   std::tuple{"r", "distances", &st.accumulated_distances}}) {
                 const std::vector<double> vs = to_vector(store->values());
-                const DensityHistogram h = density_histogram(vs, BINS);
                 const BinnedLaw& law = *laws.by_key(key);
-                const auto a = agreement(h, vs.size(), law);
-                if (!a) {
+                const DensityHistogram h =
+                    density_histogram(vs, BINS, std::pair{law.lo(), law.hi()});
+                const auto a = snapshot_agreement(vs, store->snapshot_sizes(), law, h);
+                const auto by_values = agreement(h, vs.size(), law);
+                if (!a || !by_values) {
                     std::cerr << "reference: no agreement for " << c.tag << " " << value << "\n";
                     std::exit(1);
                 }
-                agr << c.tag << "," << value << "," << step << "," << vs.size() << "," << a->tv
-                    << "," << a->noise_level << "," << law.total() << "\n";
+                const Judgement j = judge(*a);
+                agr << c.tag << "," << value << "," << step << "," << a->snapshots << ","
+                    << a->values << "," << a->batches << "," << a->agreement.tv << ","
+                    << a->agreement.noise_level << "," << by_values->noise_level << ","
+                    << j.levels << "," << verdict_name(j.verdict) << "," << law.total() << "\n";
                 if (!last) continue;
                 const std::vector<double> q = bin_masses(law, h);
                 std::ofstream f(g_out / ("reference_" + c.tag + "_" + value + ".csv"));
