@@ -382,6 +382,10 @@ def check_reference():
     first = {v: circ[(circ["value"] == v) & (circ["verdict"] == "differs")]["step"].min()
              for v in ("x", "r")}
     lv = {v: circ[(circ["value"] == v) & (circ["step"] == 62000)][0]["levels"] for v in ("x", "r")}
+    late = circ[(circ["value"] == "x") & (circ["step"] >= 6200)]["noise"]
+    report("damped circle: x's noise level stays at 3-4 % from 6 200 steps on",
+           np.all((late > 0.03) & (late < 0.04)),
+           f"{100 * late.min():.2f}-{100 * late.max():.2f} %")
     report("damped circle: TV grows away from the noise, differs from 12 400 (x) and 3 100 (r) steps",
            round(cx0, 1) == 8.9 and round(cn0, 1) == 7.6 and round(cx1, 1) == 19.5
            and round(cn1, 1) == 3.5 and round(cr0, 1) == 3.0 and round(crn0, 1) == 2.5
