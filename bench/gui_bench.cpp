@@ -135,19 +135,24 @@ std::unique_ptr<SimulationWidget> make_page(int n) {
     return page;
 }
 
-// Fills every all-particles buffer to its cap with values spread like a running system's.
+// Fills every all-particles buffer to its cap with values spread like a running system's, in
+// snapshots of the sizes a refresh at N = 100 appends (100 coordinates, 4 950 pairs), so that
+// the readouts measure their noise between snapshots as they do on the page.
 void fill_to_caps(SimulationWidget& page) {
     std::mt19937_64 rng(7);
     std::normal_distribution<double> spread(0.0, 50.0);
-    std::vector<double> values(page.max_accumulated_points());
-    auto fill = [&](BoundedSeries& s) {
-        for (double& v : values) v = spread(rng);
-        s.append(values);
+    auto fill = [&](BoundedSeries& s, std::size_t snapshot) {
+        std::vector<double> values(snapshot);
+        for (std::size_t filled = 0; filled < page.max_accumulated_points(); filled += snapshot) {
+            for (double& v : values) v = spread(rng);
+            s.append(values);
+        }
     };
     HistogramStores& st = page.stores;
-    for (BoundedSeries* s : {&st.accumulated_x, &st.accumulated_y, &st.accumulated_distances,
-                             &st.accumulated_dx, &st.accumulated_dy, &st.accumulated_signed})
-        fill(*s);
+    for (BoundedSeries* s : {&st.accumulated_x, &st.accumulated_y}) fill(*s, 100);
+    for (BoundedSeries* s : {&st.accumulated_distances, &st.accumulated_dx, &st.accumulated_dy,
+                             &st.accumulated_signed})
+        fill(*s, 4950);
 }
 
 // One running tick at N = 100 without the paint: integrate, move and restyle the circles,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "utils/kernels.h"
+#include "utils/pair_rule.h"
 
 namespace statphys {
 
@@ -27,21 +28,7 @@ PairValue value_at(const StepSettings& s, double r) {
 }
 
 double reach_of(const StepSettings& s) {
-    double rcut = 0.0;
-    switch (s.kind) {
-        case 1:
-        case 2:
-            rcut = s.rcut_lr;
-            break;
-        case 3:
-            rcut = 3.0 * s.sigma;
-            break;
-        case 4:
-            rcut = s.r0 + 5.0 / s.a;
-            break;
-        default:
-            break;
-    }
+    const double rcut = detail::pair_cutoff(s.kind, s.sigma, s.a, s.r0, s.rcut_lr);
     // No cutoff, or none that a finite grid reaches: the forces have died out well before the
     // vessel's size.
     return rcut > 0.0 && rcut < 1e3 ? rcut : 1e3;

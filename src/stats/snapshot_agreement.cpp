@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <numeric>
 #include <vector>
@@ -41,30 +42,45 @@ std::optional<SnapshotAgreement> snapshot_agreement(std::span<const double> valu
         std::find(sizes.begin(), sizes.end(), std::size_t{0}) != sizes.end()) {
         sizes.assign(values.size(), 1);
     }
-    // Cell `bins` holds the values outside every bin.
-    const auto cell = [&](double v) {
-        const double at = (v - lo) / width;
-        if (!(at >= 0.0)) return bins;
-        const auto k = static_cast<std::size_t>(at);
-        if (k < bins) return k;
-        return at <= static_cast<double>(bins) * (1.0 + 1e-12) ? bins - 1 : bins;
-    };
-
     SnapshotAgreement out;
     out.snapshots = sizes.size();
     out.values = values.size();
     out.batches = snapshot_batches(sizes.size());
     const std::size_t B = std::max<std::size_t>(out.batches, 1);
-    // counts[b][k]: batch b, cell k. Batch b takes snapshots [S·b/B, S·(b+1)/B).
-    std::vector<std::vector<double>> counts(B, std::vector<double>(bins + 1, 0.0));
+    // Cell `bins` holds the values outside every bin. A refresh judges several stores of a
+    // hundred thousand values each, so the cells are counted in one flat table of integers,
+    // with a multiplication where a division would cost several times as much.
+    const std::size_t cells = bins + 1;
+    const double inv = 1.0 / width;
+    const double top = static_cast<double>(bins) * (1.0 + 1e-12);
+    std::vector<std::uint32_t> tally(B * cells, 0);
     std::vector<double> batch_n(B, 0.0);
     std::size_t at = 0;
     for (std::size_t s = 0; s < sizes.size(); ++s) {
+        // Batch b takes snapshots [S·b/B, S·(b+1)/B).
         const std::size_t b = s * B / sizes.size();
-        for (std::size_t i = 0; i < sizes[s]; ++i) counts[b][cell(values[at + i])] += 1.0;
+        std::uint32_t* row = tally.data() + b * cells;
+        const double* v = values.data() + at;
+        for (std::size_t i = 0; i < sizes[s]; ++i) {
+            const double x = (v[i] - lo) * inv;
+            std::size_t k = bins;
+            if (x >= 0.0) {
+                if (x < static_cast<double>(bins)) {
+                    k = static_cast<std::size_t>(x);
+                } else if (x <= top) {
+                    k = bins - 1;  // the last bin is closed
+                }
+            }
+            ++row[k];
+        }
         batch_n[b] += static_cast<double>(sizes[s]);
         at += sizes[s];
     }
+    // counts[b][k]: batch b, cell k.
+    std::vector<std::vector<double>> counts(B, std::vector<double>(cells, 0.0));
+    for (std::size_t b = 0; b < B; ++b)
+        for (std::size_t k = 0; k < cells; ++k)
+            counts[b][k] = static_cast<double>(tally[b * cells + k]);
     std::vector<double> pooled(bins + 1, 0.0);
     for (const auto& c : counts)
         for (std::size_t k = 0; k <= bins; ++k) pooled[k] += c[k];

@@ -19,26 +19,29 @@ struct ForceParams {
     double rcut2, rmin;
 };
 
-// The parameters of kind `kind` (1–4): its cutoff (rcut_lr for the inverse squares, 3σ for
-// Lennard-Jones, r0 + 5/a for Morse; a non-positive one means none) and the shortest distance
-// max(0.1σ, 0.001). False for a kind without interaction.
-inline bool make_force_params(int kind, double k, double epsilon, double sigma, double De, double a,
-                              double r0, double rcut_lr, ForceParams& p) {
-    double rcut = 0.0;
+// The distance beyond which kind `kind` (1–4) exerts no force: rcut_lr for the inverse
+// squares, 3σ for Lennard-Jones, r0 + 5/a for Morse; a non-positive one means none (as for a
+// kind without interaction).
+inline double pair_cutoff(int kind, double sigma, double a, double r0, double rcut_lr) {
     switch (kind) {
         case 1:
         case 2:
-            rcut = rcut_lr;
-            break;
+            return rcut_lr;
         case 3:
-            rcut = 3.0 * sigma;
-            break;
+            return 3.0 * sigma;
         case 4:
-            rcut = r0 + 5.0 / a;
-            break;
+            return r0 + 5.0 / a;
         default:
-            return false;
+            return 0.0;
     }
+}
+
+// The parameters of kind `kind` (1–4): its cutoff (pair_cutoff) and the shortest distance
+// max(0.1σ, 0.001). False for a kind without interaction.
+inline bool make_force_params(int kind, double k, double epsilon, double sigma, double De, double a,
+                              double r0, double rcut_lr, ForceParams& p) {
+    if (kind < 1 || kind > 4) return false;
+    const double rcut = pair_cutoff(kind, sigma, a, r0, rcut_lr);
     p = ForceParams{k, epsilon, sigma, De, a, r0, 0.0, 0.0};
     p.rcut2 = rcut > 0.0 ? rcut * rcut : 1e20;
     p.rmin = std::max(0.1 * sigma, 0.001);
