@@ -53,6 +53,7 @@ std::optional<SnapshotAgreement> snapshot_agreement(std::span<const double> valu
     const std::size_t cells = bins + 1;
     const double inv = 1.0 / width;
     const double top = static_cast<double>(bins) * (1.0 + 1e-12);
+    // tally[b·cells + k]: batch b, cell k.
     std::vector<std::uint32_t> tally(B * cells, 0);
     std::vector<double> batch_n(B, 0.0);
     std::size_t at = 0;
@@ -76,14 +77,9 @@ std::optional<SnapshotAgreement> snapshot_agreement(std::span<const double> valu
         batch_n[b] += static_cast<double>(sizes[s]);
         at += sizes[s];
     }
-    // counts[b][k]: batch b, cell k.
-    std::vector<std::vector<double>> counts(B, std::vector<double>(cells, 0.0));
-    for (std::size_t b = 0; b < B; ++b)
-        for (std::size_t k = 0; k < cells; ++k)
-            counts[b][k] = static_cast<double>(tally[b * cells + k]);
     std::vector<double> pooled(bins + 1, 0.0);
-    for (const auto& c : counts)
-        for (std::size_t k = 0; k <= bins; ++k) pooled[k] += c[k];
+    for (std::size_t b = 0; b < B; ++b)
+        for (std::size_t k = 0; k < cells; ++k) pooled[k] += tally[b * cells + k];
 
     // Every value lands in a cell; those outside the bins count against the law as well.
     const double n = static_cast<double>(values.size());
@@ -123,7 +119,7 @@ std::optional<SnapshotAgreement> snapshot_agreement(std::span<const double> valu
         if (batch_n[b] <= 0.0) continue;
         w[b] = batch_n[b] / n;
         for (std::size_t k = 0; k <= bins; ++k) {
-            d[b][k] = counts[b][k] / batch_n[b] - pooled[k] / n;
+            d[b][k] = tally[b * cells + k] / batch_n[b] - pooled[k] / n;
             own[k] += w[b] * w[b] * d[b][k] * d[b][k];
         }
     }
