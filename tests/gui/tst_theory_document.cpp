@@ -111,6 +111,21 @@ class TestTheoryDocument : public QObject {
     std::unique_ptr<TempResourceRoot> root;
     std::unique_ptr<MainWindow> window;
 
+    // A main window in the language that `flag_presses` presses of the flag give.
+    Lang make_window(int flag_presses) {
+        window = std::make_unique<MainWindow>();
+        for (int i = 0; i < flag_presses; ++i) window->toggle_language();
+        return window->lang;
+    }
+    // Opens the theory document from the window, catching the boxes it shows, and waits for
+    // any viewer it started to end.
+    QList<SeenBox> open_and_catch() {
+        return run_catching_boxes([&] {
+            window->open_theory_pdf();
+            QVERIFY(viewers_ended(*window));
+        });
+    }
+
   private slots:
     void init() {
         root = std::make_unique<TempResourceRoot>(QStringLiteral("window root \"q\" XXXXXX"));
@@ -187,10 +202,7 @@ void TestTheoryDocument::viewer_receives_the_exact_path() {
     QList<SeenBox> boxes;
     {
         PathOverride path(bin.path());
-        boxes = run_catching_boxes([&] {
-            window->open_theory_pdf();
-            QVERIFY(viewers_ended(*window));
-        });
+        boxes = open_and_catch();
     }
 
     QVERIFY(boxes.isEmpty());
@@ -282,14 +294,9 @@ void TestTheoryDocument::failing_viewer_is_reported() {
         write_script(bin, QStringLiteral("viewer"), "#!/bin/sh\n" + ending + "\n");
     QVERIFY(!viewer.isEmpty());
     set_theory_viewer_command(viewer);
-    window = std::make_unique<MainWindow>();
-    for (int i = 0; i < flag_presses; ++i) window->toggle_language();
-    const Lang lang = window->lang;
+    const Lang lang = make_window(flag_presses);
 
-    const QList<SeenBox> boxes = run_catching_boxes([&] {
-        window->open_theory_pdf();
-        QVERIFY(viewers_ended(*window));
-    });
+    const QList<SeenBox> boxes = open_and_catch();
 
     QCOMPARE(boxes.size(), 1);
     const SeenBox& box = boxes.first();
@@ -352,17 +359,12 @@ void TestTheoryDocument::viewer_that_cannot_start_is_reported() {
         QVERIFY(!command.isEmpty());
         set_theory_viewer_command(command);
     }
-    window = std::make_unique<MainWindow>();
-    for (int i = 0; i < flag_presses; ++i) window->toggle_language();
-    const Lang lang = window->lang;
+    const Lang lang = make_window(flag_presses);
 
     QList<SeenBox> boxes;
     {
         PathOverride path(bin.path());
-        boxes = run_catching_boxes([&] {
-            window->open_theory_pdf();
-            QVERIFY(viewers_ended(*window));
-        });
+        boxes = open_and_catch();
     }
 
     QCOMPARE(boxes.size(), 1);
@@ -401,14 +403,9 @@ void TestTheoryDocument::empty_theory_document_is_reported() {
                                         "#!/bin/sh\n: > '" + QFile::encodeName(ran) + "'\n");
     QVERIFY(!viewer.isEmpty());
     set_theory_viewer_command(viewer);
-    window = std::make_unique<MainWindow>();
-    for (int i = 0; i < flag_presses; ++i) window->toggle_language();
-    const Lang lang = window->lang;
+    const Lang lang = make_window(flag_presses);
 
-    const QList<SeenBox> boxes = run_catching_boxes([&] {
-        window->open_theory_pdf();
-        QVERIFY(viewers_ended(*window));
-    });
+    const QList<SeenBox> boxes = open_and_catch();
 
     QCOMPARE(boxes.size(), 1);
     const SeenBox& box = boxes.first();
