@@ -8,10 +8,17 @@
 
 namespace statphys {
 
-DensityHistogram density_histogram(std::span<const double> values, int bins,
-                                   std::optional<std::pair<double, double>> cover) {
-    DensityHistogram h;
-    if (bins <= 0) return h;
+namespace {
+
+struct Range {
+    double lo;
+    double hi;
+    std::size_t finite;  // values with a place on the axis
+};
+
+// The range the bins span: the finite values' and `cover`'s. None without finite values.
+std::optional<Range> range_of(std::span<const double> values,
+                              std::optional<std::pair<double, double>> cover) {
     // Infinite or NaN values have no place on a finite axis; they are left out of the count.
     // Four running minima and maxima keep the scan from waiting on one chain of comparisons.
     constexpr double BIG = std::numeric_limits<double>::max();
@@ -35,41 +42,64 @@ DensityHistogram density_histogram(std::span<const double> values, int bins,
         highs[0] = ok && v > highs[0] ? v : highs[0];
         counted[0] += ok;
     }
-    double lo = std::min(std::min(lows[0], lows[1]), std::min(lows[2], lows[3]));
-    double hi = std::max(std::max(highs[0], highs[1]), std::max(highs[2], highs[3]));
-    const std::size_t finite = counted[0] + counted[1] + counted[2] + counted[3];
-    if (finite == 0) return h;
+    Range r{std::min(std::min(lows[0], lows[1]), std::min(lows[2], lows[3])),
+            std::max(std::max(highs[0], highs[1]), std::max(highs[2], highs[3])),
+            counted[0] + counted[1] + counted[2] + counted[3]};
+    if (r.finite == 0) return std::nullopt;
     if (cover && std::isfinite(cover->first) && std::isfinite(cover->second) &&
         cover->first <= cover->second) {
-        lo = std::min(lo, cover->first);
-        hi = std::max(hi, cover->second);
+        r.lo = std::min(r.lo, cover->first);
+        r.hi = std::max(r.hi, cover->second);
     }
-    const double n = static_cast<double>(finite);
-    if (lo == hi) {
+    return r;
+}
+
+DensityHistogram make(std::span<const double> values,
+                      std::optional<std::span<const std::size_t>> snapshot_sizes, int bins,
+                      std::optional<std::pair<double, double>> cover) {
+    DensityHistogram h;
+    if (bins <= 0) return h;
+    const std::optional<Range> r = range_of(values, cover);
+    if (!r) return h;
+    const double n = static_cast<double>(r->finite);
+    std::size_t nbins = static_cast<std::size_t>(bins);
+    double scale = 0.0;
+    if (r->lo == r->hi) {
         // A zero-width range has no bins to spread over; one unit-wide bar still shows the value.
-        h.lo = lo - 0.5;
+        h.lo = r->lo - 0.5;
         h.width = 1.0;
-        h.heights.assign(1, 1.0);
-        return h;
+        nbins = 1;
+        scale = 1.0;
+    } else {
+        h.lo = r->lo;
+        h.width = (r->hi - r->lo) / bins;
+        scale = bins / (r->hi - r->lo);
     }
-    const auto nbins = static_cast<std::size_t>(bins);
-    const double step = (hi - lo) / bins;
-    h.lo = lo;
-    h.width = step;
     // Bin k holds [lo + k·width, lo + (k+1)·width); the largest value, which the scaling puts
     // at (or by rounding just below) the upper end, is kept in the last bin, so it is closed.
-    std::vector<std::uint32_t> counts(nbins, 0);
-    const double norm = bins / (hi - lo);
-    const auto last = static_cast<std::int64_t>(nbins) - 1;
-    for (double v : values) {
-        // Also false for NaN; ±inf cannot lie in the finite range.
-        if (!(v >= lo && v <= hi)) continue;
-        const auto idx = std::min(static_cast<std::int64_t>((v - lo) * norm), last);
-        ++counts[static_cast<std::size_t>(idx)];
-    }
+    // Without snapshots to count in, the values are counted as one.
+    const std::size_t all = values.size();
+    const std::span<const std::size_t> sizes =
+        snapshot_sizes ? *snapshot_sizes : std::span<const std::size_t>(&all, 1);
+    BatchCounts counts = count_in_batches(values, sizes, h.lo, scale, nbins);
+    const std::vector<double> pooled = counts.pooled();
     h.heights.resize(nbins);
-    for (std::size_t k = 0; k < nbins; ++k) h.heights[k] = counts[k] / (n * h.width);
+    for (std::size_t k = 0; k < nbins; ++k) h.heights[k] = pooled[k] / (n * h.width);
+    if (snapshot_sizes) h.batches = std::move(counts);
     return h;
+}
+
+}  // namespace
+
+DensityHistogram density_histogram(std::span<const double> values, int bins,
+                                   std::optional<std::pair<double, double>> cover) {
+    return make(values, std::nullopt, bins, cover);
+}
+
+DensityHistogram density_histogram(std::span<const double> values,
+                                   std::span<const std::size_t> snapshot_sizes, int bins,
+                                   std::optional<std::pair<double, double>> cover) {
+    return make(values, snapshot_sizes, bins, cover);
 }
 
 }  // namespace statphys

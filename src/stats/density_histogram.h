@@ -2,10 +2,13 @@
 // closed), heights = count / (n × width), so the bars' total area is 1.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <utility>
 #include <vector>
+
+#include "stats/batch_counts.h"
 
 namespace statphys {
 
@@ -13,6 +16,8 @@ struct DensityHistogram {
     double lo = 0.0;     // left edge of the first bin
     double width = 0.0;  // width of every bin
     std::vector<double> heights;
+    // The same values counted batch by batch of their snapshots, when they were asked for.
+    std::optional<BatchCounts> batches;
 
     double center(std::size_t bin) const { return lo + (static_cast<double>(bin) + 0.5) * width; }
 };
@@ -21,6 +26,11 @@ struct DensityHistogram {
 // centred on the value. With `cover` = {lo, hi} the bins span that range as well as the
 // values (a law's whole support, so that a line drawn over the same bins is never cut).
 DensityHistogram density_histogram(std::span<const double> values, int bins,
+                                   std::optional<std::pair<double, double>> cover = {});
+// The same histogram, with the values (made of snapshots of `snapshot_sizes` values each) also
+// counted batch by batch in the same pass, for a readout that judges them.
+DensityHistogram density_histogram(std::span<const double> values,
+                                   std::span<const std::size_t> snapshot_sizes, int bins,
                                    std::optional<std::pair<double, double>> cover = {});
 
 }  // namespace statphys

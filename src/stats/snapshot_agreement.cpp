@@ -9,12 +9,6 @@
 
 namespace statphys {
 
-std::size_t snapshot_batches(std::size_t snapshots) {
-    if (snapshots < MIN_SNAPSHOT_BATCHES) return 0;
-    if (snapshots < 2 * MIN_SNAPSHOT_BATCHES) return snapshots;
-    return std::clamp<std::size_t>(snapshots / 2, MIN_SNAPSHOT_BATCHES, MAX_SNAPSHOT_BATCHES);
-}
-
 Judgement judge(const SnapshotAgreement& a) {
     Judgement j;
     const Agreement& g = a.agreement;
@@ -37,52 +31,31 @@ std::optional<SnapshotAgreement> snapshot_agreement(std::span<const double> valu
         !std::isfinite(lo)) {
         return std::nullopt;
     }
-    std::vector<std::size_t> sizes(snapshot_sizes.begin(), snapshot_sizes.end());
-    if (std::accumulate(sizes.begin(), sizes.end(), std::size_t{0}) != values.size() ||
-        std::find(sizes.begin(), sizes.end(), std::size_t{0}) != sizes.end()) {
-        sizes.assign(values.size(), 1);
+    return snapshot_agreement(count_in_batches(values, snapshot_sizes, lo, 1.0 / width, bins),
+                              law, lo, width);
+}
+
+std::optional<SnapshotAgreement> snapshot_agreement(const BatchCounts& counts,
+                                                    const BinnedLaw& law, double lo,
+                                                    double width) {
+    const std::size_t bins = counts.bins;
+    if (counts.values == 0 || bins == 0 || law.empty() || !(width > 0.0) ||
+        !std::isfinite(width) || !std::isfinite(lo) || counts.rows() == 0 ||
+        counts.tally.size() != counts.rows() * counts.cells()) {
+        return std::nullopt;
     }
     SnapshotAgreement out;
-    out.snapshots = sizes.size();
-    out.values = values.size();
-    out.batches = snapshot_batches(sizes.size());
-    const std::size_t B = std::max<std::size_t>(out.batches, 1);
-    // Cell `bins` holds the values outside every bin. A refresh judges several stores of a
-    // hundred thousand values each, so the cells are counted in one flat table of integers,
-    // with a multiplication where a division would cost several times as much.
-    const std::size_t cells = bins + 1;
-    const double inv = 1.0 / width;
-    const double top = static_cast<double>(bins) * (1.0 + 1e-12);
-    // tally[b·cells + k]: batch b, cell k.
-    std::vector<std::uint32_t> tally(B * cells, 0);
-    std::vector<double> batch_n(B, 0.0);
-    std::size_t at = 0;
-    for (std::size_t s = 0; s < sizes.size(); ++s) {
-        // Batch b takes snapshots [S·b/B, S·(b+1)/B).
-        const std::size_t b = s * B / sizes.size();
-        std::uint32_t* row = tally.data() + b * cells;
-        const double* v = values.data() + at;
-        for (std::size_t i = 0; i < sizes[s]; ++i) {
-            const double x = (v[i] - lo) * inv;
-            std::size_t k = bins;
-            if (x >= 0.0) {
-                if (x < static_cast<double>(bins)) {
-                    k = static_cast<std::size_t>(x);
-                } else if (x <= top) {
-                    k = bins - 1;  // the last bin is closed
-                }
-            }
-            ++row[k];
-        }
-        batch_n[b] += static_cast<double>(sizes[s]);
-        at += sizes[s];
-    }
-    std::vector<double> pooled(bins + 1, 0.0);
-    for (std::size_t b = 0; b < B; ++b)
-        for (std::size_t k = 0; k < cells; ++k) pooled[k] += tally[b * cells + k];
+    out.snapshots = counts.snapshots;
+    out.values = counts.values;
+    out.batches = counts.batches;
+    const std::size_t B = counts.rows();
+    const std::size_t cells = counts.cells();
+    const std::vector<std::uint32_t>& tally = counts.tally;
+    const std::vector<double>& batch_n = counts.batch_n;
+    const std::vector<double> pooled = counts.pooled();
 
     // Every value lands in a cell; those outside the bins count against the law as well.
-    const double n = static_cast<double>(values.size());
+    const double n = static_cast<double>(counts.values);
     const std::vector<double> q = bin_masses(law, lo, width, bins);
     double diff = 0.0, inside = 0.0;
     for (std::size_t k = 0; k < bins; ++k) {
@@ -94,7 +67,7 @@ std::optional<SnapshotAgreement> snapshot_agreement(std::span<const double> valu
     out.agreement.tv = 0.5 * diff;
 
     if (!out.from_snapshots()) {
-        out.agreement.noise_level = tv_noise_level(q, values.size(), law.total(), law.samples());
+        out.agreement.noise_level = tv_noise_level(q, counts.values, law.total(), law.samples());
         return out;
     }
     // The pooled fraction is the batches' fractions weighted by their sizes, w_b = n_b / n,

@@ -29,14 +29,12 @@
 #include <optional>
 #include <span>
 
+#include "stats/batch_counts.h"
 #include "stats/density_histogram.h"
 #include "stats/ideal_gas_laws.h"
 
 namespace statphys {
 
-// Fewer snapshots than this fall back to counting values.
-inline constexpr std::size_t MIN_SNAPSHOT_BATCHES = 8;
-inline constexpr std::size_t MAX_SNAPSHOT_BATCHES = 16;
 // Neighbouring batches up to this many apart whose covariance the level counts as well.
 inline constexpr std::size_t SNAPSHOT_BATCH_LAGS = 2;
 
@@ -67,9 +65,6 @@ struct Judgement {
 
 Judgement judge(const SnapshotAgreement& a);
 
-// The batches `snapshots` snapshots are split into; 0 below MIN_SNAPSHOT_BATCHES.
-std::size_t snapshot_batches(std::size_t snapshots);
-
 // `values` in arrival order, made of snapshots of `snapshot_sizes` values each (summing to
 // values.size()), against `law` on `bins` bins [lo + k·width, lo + (k+1)·width); the last bin
 // is closed, as density_histogram makes it, and values outside all bins count against the
@@ -84,5 +79,10 @@ std::optional<SnapshotAgreement> snapshot_agreement(std::span<const double> valu
                                                     std::span<const std::size_t> snapshot_sizes,
                                                     const BinnedLaw& law,
                                                     const DensityHistogram& hist);
+// The same from values already counted on bins [lo + k·width, lo + (k+1)·width), as
+// density_histogram counts them when it is given the snapshots.
+std::optional<SnapshotAgreement> snapshot_agreement(const BatchCounts& counts,
+                                                    const BinnedLaw& law, double lo,
+                                                    double width);
 
 }  // namespace statphys

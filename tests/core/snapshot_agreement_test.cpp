@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -175,6 +176,57 @@ TEST(SnapshotNoiseEdges, ValuesOutsideTheBinsCountAgainstTheLawAndBadInputGivesN
     EXPECT_FALSE(snapshot_agreement(values, sizes, law, 0.0, 0.0, 2));
     EXPECT_FALSE(snapshot_agreement(values, sizes, law, 0.0, 1.0, 0));
     EXPECT_FALSE(snapshot_agreement(values, sizes, BinnedLaw{}, 0.0, 1.0, 2));
+}
+
+// A refresh counts a judged store once: its bars and its readout's batches in one pass. That
+// pass must give the bars of the plain histogram and the agreement counted on its own, for
+// snapshots enough to batch, too few, sizes that do not add up, values that are not finite,
+// and values all equal (one unit-wide bin).
+TEST(SnapshotNoiseOnePass, BarsAndAgreementEqualTheirSeparateCounts) {
+    struct Case {
+        const char* what;
+        Data data;
+    };
+    Data nan_inf = make_data(12, 50, 5, 3);
+    nan_inf.values[7] = std::nan("");
+    nan_inf.values[400] = std::numeric_limits<double>::infinity();
+    Data wrong_sizes = make_data(20, 30, 0, 4);
+    wrong_sizes.sizes.back() += 1;
+    Data equal{std::vector<double>(40, 0.25), std::vector<std::size_t>(10, 4)};
+    const Case cases[] = {
+        {"correlated, batched", make_data(40, 300, 7, 1, 0.5)},
+        {"few snapshots", make_data(5, 200, 0, 2)},
+        {"not finite", nan_inf},
+        {"sizes off", wrong_sizes},
+        {"all equal", equal},
+    };
+    const BinnedLaw law = uniform_law();
+    for (const Case& c : cases) {
+        for (int bins : {1, 36, 100}) {
+            const DensityHistogram plain = density_histogram(c.data.values, bins);
+            const DensityHistogram both = density_histogram(c.data.values, c.data.sizes, bins);
+            ASSERT_TRUE(both.batches) << c.what;
+            EXPECT_FALSE(plain.batches) << c.what;
+            EXPECT_EQ(both.lo, plain.lo) << c.what;
+            EXPECT_EQ(both.width, plain.width) << c.what;
+            EXPECT_EQ(both.heights, plain.heights) << c.what << " bins " << bins;
+            const auto apart = snapshot_agreement(c.data.values, c.data.sizes, law, plain);
+            const auto one = snapshot_agreement(*both.batches, law, both.lo, both.width);
+            ASSERT_TRUE(apart && one) << c.what;
+            EXPECT_EQ(one->snapshots, apart->snapshots) << c.what;
+            EXPECT_EQ(one->values, apart->values) << c.what;
+            EXPECT_EQ(one->batches, apart->batches) << c.what;
+            EXPECT_NEAR(one->agreement.tv, apart->agreement.tv, 1e-12) << c.what;
+            EXPECT_NEAR(one->agreement.noise_level, apart->agreement.noise_level,
+                        1e-12 * (1.0 + apart->agreement.noise_level))
+                << c.what;
+        }
+    }
+    // A table that does not match its own shape judges nothing.
+    BatchCounts broken = density_histogram(cases[0].data.values, cases[0].data.sizes, 36)
+                             .batches.value();
+    broken.tally.pop_back();
+    EXPECT_FALSE(snapshot_agreement(broken, law, 0.0, 1.0 / 36));
 }
 
 // The store keeps each append's size, also when the cap cuts into the oldest one, and knows

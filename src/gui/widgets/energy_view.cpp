@@ -57,10 +57,7 @@ EnergyView::EnergyView(QWidget* parent) : QWidget(parent) {
     canvas_energy->setPlottingHint(QCP::phFastPolylines, true);
     canvas_energy->plotLayout()->clear();
 
-    QColor grid(176, 176, 176);
-    grid.setAlphaF(0.3f);
-    QPen grid_pen(grid, points_to_px(0.8), Qt::DashLine);
-    grid_pen.setCosmetic(true);
+    const QPen grid_pen = plot_grid_pen();
     auto make_axes = [&]() {
         auto* r = new QCPAxisRect(canvas_energy);
         r->setBackground(QBrush(QColor("#f9f9f9")));

@@ -19,14 +19,15 @@ void HistogramPanel::fit_areas() {
     const double h = canvas_hist->height();
     if (w <= 0.0 || h <= 0.0) return;
     QCPAxis* any = ax_histx->axis(QCPAxis::atLeft);
-    const QFontMetrics tick(plot_font(11));
+    const QFont tick_font = plot_font(11);
+    const QFontMetrics tick(tick_font);
     const QFontMetrics label(any->labelFont());
     const QFontMetrics title(plot_font(14, true));
     // The widest number each y axis may show for its present range, at whatever tick count
     // the axis's length leaves it.
-    int widest = tick.horizontalAdvance(QStringLiteral("0.00"));
+    int widest = text_advance(tick_font, QStringLiteral("0.00"));
     for (QCPAxisRect* r : {ax_histx, ax_histy, ax_histd})
-        widest = std::max(widest, widest_tick_label(r->axis(QCPAxis::atLeft), tick));
+        widest = std::max(widest, widest_tick_label(r->axis(QCPAxis::atLeft), tick_font));
     const int ticks_out = any->tickLengthOut() + any->tickLabelPadding();
     const double need_left = widest + ticks_out + any->labelPadding() + label.height() + 4;
     const double need_x_numbers = ticks_out + tick.height();
@@ -61,20 +62,17 @@ void HistogramPanel::fit_areas() {
                 QFont f = plot_font(std::max(6.0, 9.0 * scale));
                 const QMargins pad = t->padding();
                 const auto measure = [&](const QFont& font) {
-                    return QFontMetrics(font)
-                               .boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft,
-                                             t->text())
-                               .size() +
+                    return text_block_size(font, t->text()) +
                            QSize(pad.left() + pad.right(), pad.top() + pad.bottom());
                 };
                 // Its parts on as few lines as the area's width holds; smaller type only
                 // where a single part is wider than the area.
                 const double inside = width - pad.left() - pad.right();
-                reference->wrap_readout(row, QFontMetrics(f), inside);
+                reference->wrap_readout(row, f, inside);
                 QSize size = measure(f);
                 if (size.width() > width) {
                     f.setPointSizeF(std::max(6.0, 0.97 * f.pointSizeF() * width / size.width()));
-                    reference->wrap_readout(row, QFontMetrics(f), inside);
+                    reference->wrap_readout(row, f, inside);
                     size = measure(f);
                 }
                 t->setFont(f);
@@ -140,7 +138,7 @@ void HistogramPanel::fit_areas() {
         const Strip& st = strips[static_cast<std::size_t>(row)];
         QCPItemText* t = titles[static_cast<std::size_t>(row)];
         QFont f = plot_font(14, true);
-        const int wide = title.horizontalAdvance(t->text());
+        const int wide = text_advance(plot_font(14, true), t->text());
         if (wide > room && wide > 0)
             f.setPointSizeF(std::max(7.0, 0.97 * f.pointSizeF() * room / wide));
         t->setFont(f);

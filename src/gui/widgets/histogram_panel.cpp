@@ -46,16 +46,20 @@ struct Extent {
 };
 
 // Fills `bars` with the density histogram of `values`; an empty series leaves it empty and
-// hidden. Returns the histogram drawn, if any.
+// hidden. Returns the histogram drawn, if any. With the snapshots of `values` given (a readout
+// judges them all), they are counted batch by batch in the same pass.
 std::optional<DensityHistogram> fill_bars(QCPBars* bars, std::span<const double> values,
                                           int bins, Extent& extent,
-                                          std::optional<std::pair<double, double>> cover = {}) {
+                                          std::optional<std::pair<double, double>> cover = {},
+                                          const std::vector<std::size_t>* snapshot_sizes = nullptr) {
     if (values.empty()) {
         bars->data()->clear();
         bars->setVisible(false);
         return std::nullopt;
     }
-    DensityHistogram h = density_histogram(values, bins, cover);
+    DensityHistogram h = snapshot_sizes
+                             ? density_histogram(values, *snapshot_sizes, bins, cover)
+                             : density_histogram(values, bins, cover);
     const int n = static_cast<int>(h.heights.size());
     QVector<double> keys(n);
     QVector<double> heights(n);
@@ -354,11 +358,7 @@ QCPAxisRect* HistogramPanel::make_axes() {
     r->setAutoMargins(QCP::msNone);
     r->setMargins(QMargins());
     r->setBackground(QBrush(QColor("#f9f9f9")));
-    QColor grid(176, 176, 176);
-    grid.setAlphaF(0.3f);
-    QPen grid_pen(grid, points_to_px(0.8), Qt::DashLine);
-    // A cosmetic pen keeps the dashes cheap to rasterise; the canvas is never transformed.
-    grid_pen.setCosmetic(true);
+    const QPen grid_pen = plot_grid_pen();
     for (QCPAxis* a : r->axes()) {
         a->setVisible(true);
         a->setBasePen(QPen(Qt::black, points_to_px(0.8)));
@@ -420,24 +420,33 @@ void HistogramPanel::draw(const HistogramSeries& s, int mode, int bins, Lang lan
         if (l == nullptr || l->empty()) return std::nullopt;
         return std::pair{l->lo(), l->hi()};
     };
+    // The snapshots of a series whose readout judges all of its values: its bars and its
+    // readout are then counted in one pass.
+    const auto judged = [&](int series, std::span<const double> values)
+        -> const std::vector<std::size_t>* {
+        if (ref.status != ReferenceState::Status::Ready || !ref.laws) return nullptr;
+        const ReadoutData& d = s.readout[static_cast<std::size_t>(series)];
+        if (d.values.data() != values.data() || d.values.size() != values.size()) return nullptr;
+        return &d.sizes;
+    };
     Extent ex;
-    law(0, "x", fill_bars(bars_x, s.x, bins, ex, support("x")), 0, ex);
+    law(0, "x", fill_bars(bars_x, s.x, bins, ex, support("x"), judged(0, s.x)), 0, ex);
     apply_ranges(ax_histx, ex, false);
     set_labels(ax_histx, QStringLiteral("p(x)"), QString());
     title_x->setText(QString::fromUtf8(statphys::tr(lang, "sim.hist.x")));
 
     Extent ey;
-    law(1, "y", fill_bars(bars_y, s.y, bins, ey, support("y")), 1, ey);
+    law(1, "y", fill_bars(bars_y, s.y, bins, ey, support("y"), judged(1, s.y)), 1, ey);
     apply_ranges(ax_histy, ey, false);
     set_labels(ax_histy, QStringLiteral("p(y)"), QString());
     title_y->setText(QString::fromUtf8(statphys::tr(lang, "sim.hist.y")));
 
     Extent ed;
     if (mode == 1) {
-        const auto dx = fill_bars(bars_dx, s.dx, bins, ed, support("dx"));
-        const auto dy = fill_bars(bars_dy, s.dy, bins, ed, support("dy"));
-        if (dx) bars_dx->addToLegend(legend_d);
-        if (dy) bars_dy->addToLegend(legend_d);
+        const auto dx = fill_bars(bars_dx, s.dx, bins, ed, support("dx"), judged(3, s.dx));
+        const auto dy = fill_bars(bars_dy, s.dy, bins, ed, support("dy"), judged(4, s.dy));
+        if (dx) add_to_legend(bars_dx, legend_d);
+        if (dy) add_to_legend(bars_dy, legend_d);
         legend_d->setVisible(dx || dy);
         law(2, "dx", dx, 3, ed);
         law(2, "dy", dy, 4, ed);
@@ -446,7 +455,8 @@ void HistogramPanel::draw(const HistogramSeries& s, int mode, int bins, Lang lan
         title_d->setText(text(lang, "sim.display_mode.projections", "Проекции расстояния"));
     } else if (mode == 2) {
         law(2, "signed_distance",
-            fill_bars(bars_signed, s.signed_distance, bins, ed, support("signed_distance")), 5,
+            fill_bars(bars_signed, s.signed_distance, bins, ed, support("signed_distance"),
+                      judged(5, s.signed_distance)), 5,
             ed);
         zero_line->setVisible(true);
         apply_ranges(ax_histd, ed, true);
@@ -454,7 +464,8 @@ void HistogramPanel::draw(const HistogramSeries& s, int mode, int bins, Lang lan
         title_d->setText(text(lang, "sim.display_mode.signed", "Расстояние со знаком"));
     } else {
         law(2, "distances",
-            fill_bars(bars_distances, s.distances, bins, ed, support("distances")), 2, ed);
+            fill_bars(bars_distances, s.distances, bins, ed, support("distances"),
+                      judged(2, s.distances)), 2, ed);
         apply_ranges(ax_histd, ed, false);
         set_labels(ax_histd, QStringLiteral("p(r)"), QStringLiteral("r"));
         title_d->setText(QString::fromUtf8(statphys::tr(lang, "sim.hist.r")));

@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QHash>
 #include <QLocale>
 #include <QStringList>
 #include <QVector>
@@ -62,12 +63,13 @@ int most_ticks(QCPAxis* axis) {
 bool labels_apart(QCPAxis* axis, int count) {
     QVector<double> ticks;
     const QVector<QString> labels = labels_for(axis, count, ticks);
-    const QFontMetrics fm(axis->tickLabelFont());
+    const QFont font = axis->tickLabelFont();
+    const int line_height = QFontMetrics(font).height();
     const bool across = axis->orientation() == Qt::Horizontal;
     std::vector<std::pair<double, double>> spans;  // centre and half extent along the axis
     for (qsizetype i = 0; i < ticks.size(); ++i) {
         if (!axis->range().contains(ticks[i])) continue;  // not drawn
-        const double half = 0.5 * (across ? fm.horizontalAdvance(labels.value(i)) : fm.height());
+        const double half = 0.5 * (across ? text_advance(font, labels.value(i)) : line_height);
         spans.emplace_back(axis->coordToPixel(ticks[i]), half);
     }
     std::sort(spans.begin(), spans.end());
@@ -128,17 +130,96 @@ void keep_tick_labels_apart(QCustomPlot* plot) {
     });
 }
 
-int widest_tick_label(QCPAxis* axis, const QFontMetrics& metrics) {
+int widest_tick_label(QCPAxis* axis, const QFont& font) {
     if (!axis->ticker()) return 0;
     const int shown = axis->ticker()->tickCount();
     int widest = 0;
     for (int count = most_ticks(axis); count >= 1; --count) {
         QVector<double> ticks;
         for (const QString& t : labels_for(axis, count, ticks))
-            widest = std::max(widest, metrics.horizontalAdvance(t));
+            widest = std::max(widest, text_advance(font, t));
     }
     axis->ticker()->setTickCount(shown);
     return widest;
+}
+
+QPen plot_grid_pen() {
+    QColor grid(176, 176, 176);
+    grid.setAlphaF(0.3f);
+    QPen pen(grid, 1.0, Qt::DashLine);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+namespace {
+
+// Sizes measured so far, by font and text. Readouts bring new texts at every refresh, so the
+// store is emptied when it grows large rather than kept forever.
+struct TextSizes {
+    static constexpr qsizetype MAX_ENTRIES = 4096;
+    QHash<QString, QSize> sizes;
+
+    template <class Measure>
+    QSize get(const QFont& font, const QString& text, QChar kind, Measure&& measure) {
+        QString key = font.key();
+        key += kind;
+        key += text;
+        const auto found = sizes.constFind(key);
+        if (found != sizes.constEnd()) return *found;
+        if (sizes.size() >= MAX_ENTRIES) sizes.clear();
+        const QSize size = measure();
+        sizes.insert(key, size);
+        return size;
+    }
+};
+
+TextSizes& text_sizes() {
+    static TextSizes sizes;
+    return sizes;
+}
+
+// A legend entry that measures its name through the remembered sizes; drawn as any other.
+class MeasuredLegendItem : public QCPPlottableLegendItem {
+  public:
+    using QCPPlottableLegendItem::QCPPlottableLegendItem;
+
+    QSize minimumOuterSizeHint() const override {
+        if (!mPlottable) return {};
+        const QFont font = getFont();
+        const QSize icon = mParentLegend->iconSize();
+        const QString& name = mPlottable->name();
+        // The text's rectangle as the entry's own measure takes it: at the icon's height,
+        // not clipped.
+        const QSize text = text_sizes().get(font, name, QChar(0x1F), [&] {
+            return QFontMetrics(font)
+                .boundingRect(0, 0, 0, icon.height(), Qt::TextDontClip, name)
+                .size();
+        });
+        return {icon.width() + mParentLegend->iconTextPadding() + text.width() +
+                    mMargins.left() + mMargins.right(),
+                std::max(text.height(), icon.height()) + mMargins.top() + mMargins.bottom()};
+    }
+};
+
+}  // namespace
+
+int text_advance(const QFont& font, const QString& text) {
+    return text_sizes()
+        .get(font, text, QChar(0x1D), [&] { return QSize(QFontMetrics(font).horizontalAdvance(text), 0); })
+        .width();
+}
+
+QSize text_block_size(const QFont& font, const QString& text) {
+    return text_sizes().get(font, text, QChar(0x1E), [&] {
+        return QFontMetrics(font)
+            .boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft, text)
+            .size();
+    });
+}
+
+void add_to_legend(QCPAbstractPlottable* plottable, QCPLegend* legend) {
+    if (legend->hasItemWithPlottable(plottable)) return;
+    legend->addItem(new MeasuredLegendItem(legend, plottable));
 }
 
 }  // namespace statphys

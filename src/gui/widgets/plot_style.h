@@ -2,10 +2,14 @@
 #pragma once
 
 #include <QFont>
+#include <QPen>
+#include <QSize>
+#include <QString>
 
+class QCPAbstractPlottable;
 class QCPAxis;
+class QCPLegend;
 class QCustomPlot;
-class QFontMetrics;
 
 namespace statphys {
 
@@ -25,8 +29,24 @@ void apply_plot_locale(QCustomPlot* plot);
 // it.
 void keep_tick_labels_apart(QCustomPlot* plot);
 
-// The widest tick number `axis` may show for its present range, in `metrics`, whichever tick
+// The widest tick number `axis` may show for its present range, in `font`, whichever tick
 // count keep_tick_labels_apart leaves it: a margin made for it holds at every count.
-int widest_tick_label(QCPAxis* axis, const QFontMetrics& metrics);
+int widest_tick_label(QCPAxis* axis, const QFont& font);
+
+// The dashed grid of every plotting area: light grey at 0.3 opacity, one device pixel wide
+// (a cosmetic pen of at most one pixel is drawn by the rasteriser's fast path; a wider one
+// goes through the general stroker at many times the cost, for lines that look the same).
+QPen plot_grid_pen();
+
+// Text measured in `font`, remembered: the plots lay out the same tick numbers, legend names
+// and titles at every refresh, and shaping a text costs far more than looking it up. The
+// advance of one line; the size of a block of lines (QFontMetrics::boundingRect's, left
+// aligned, unbounded).
+int text_advance(const QFont& font, const QString& text);
+QSize text_block_size(const QFont& font, const QString& text);
+
+// Adds `plottable` to `legend` (once) with an entry that measures its name through the
+// remembered sizes above.
+void add_to_legend(QCPAbstractPlottable* plottable, QCPLegend* legend);
 
 }  // namespace statphys

@@ -169,7 +169,7 @@ double ReferenceOverlay::add(int area, const char* key, const DensityHistogram& 
     if (std::strcmp(key, "dy") == 0) name += QStringLiteral(" Δy");
     g->setName(name);
     QCPLegend* legend = legends_[static_cast<std::size_t>(area)];
-    g->addToLegend(legend);
+    add_to_legend(g, legend);
     legend->setVisible(true);
     ReferenceReadout r;
     r.key = key;
@@ -177,7 +177,11 @@ double ReferenceOverlay::add(int area, const char* key, const DensityHistogram& 
     r.n = data.values.size();
     r.snapshots = data.sizes.size();
     r.earlier_in_bars = data.earlier_in_bars;
-    r.agreement = snapshot_agreement(data.values, data.sizes, *law, hist.lo, hist.width,
+    // The bars' own pass counted the values batch by batch when the readout judges them all.
+    r.agreement = hist.batches && hist.batches->values == data.values.size() &&
+                          hist.batches->snapshots == data.sizes.size()
+                      ? snapshot_agreement(*hist.batches, *law, hist.lo, hist.width)
+                      : snapshot_agreement(data.values, data.sizes, *law, hist.lo, hist.width,
                                      hist.heights.size());
     noted_.push_back(r);
     return top;
@@ -261,13 +265,13 @@ void ReferenceOverlay::finish(const ReferenceState& state, Lang lang) {
     }
 }
 
-void ReferenceOverlay::wrap_readout(int area, const QFontMetrics& metrics, double width) {
+void ReferenceOverlay::wrap_readout(int area, const QFont& font, double width) {
     QStringList out;
     for (const QStringList& parts : parts_[static_cast<std::size_t>(area)]) {
         QString line;
         for (const QString& part : parts) {
             const QString longer = line.isEmpty() ? part : line + QStringLiteral(" · ") + part;
-            if (line.isEmpty() || metrics.horizontalAdvance(longer) <= width) {
+            if (line.isEmpty() || text_advance(font, longer) <= width) {
                 line = longer;
             } else {
                 out << line;

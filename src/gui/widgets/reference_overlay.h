@@ -19,7 +19,7 @@
 #include "stats/snapshot_agreement.h"
 
 class QCustomPlot;
-class QFontMetrics;
+class QFont;
 class QCPAxisRect;
 class QCPGraph;
 class QCPItemText;
@@ -69,9 +69,9 @@ class ReferenceOverlay {
     // Writes the readouts of the series added since the last clear, or the reason for no
     // line, in `lang`.
     void finish(const ReferenceState& state, Lang lang);
-    // Sets the readout of area `area` as lines at most `width` pixels wide in `metrics`,
+    // Sets the readout of area `area` as lines at most `width` pixels wide in `font`,
     // breaking between its parts; a single part wider than that stays on a line of its own.
-    void wrap_readout(int area, const QFontMetrics& metrics, double width);
+    void wrap_readout(int area, const QFont& font, double width);
 
     // The lines by key, for the tests and the legend.
     QCPGraph* line(const char* key) const;
