@@ -34,6 +34,43 @@ QString percent(double fraction) {
     return number_text(100.0 * fraction, 1);
 }
 
+// A law's step line, two device pixels wide. A pen of one pixel or less is drawn by the
+// rasteriser's own line walker; a wider one goes through the general stroker at several times
+// the cost. The line is therefore drawn as two one-pixel lines side by side, a pixel apart
+// diagonally, so that its horizontal and vertical runs are both two pixels thick, with the
+// dashes doubled in length to look as the wide pen's do. Anything else is drawn as usual.
+class StepLine : public QCPGraph {
+  public:
+    using QCPGraph::QCPGraph;
+
+  protected:
+    void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override {
+        const QPen pen = painter->pen();
+        applyDefaultAntialiasingHint(painter);
+        if (pen.style() == Qt::NoPen || pen.color().alpha() == 0) return;
+        if (!pen.isCosmetic() || pen.widthF() != 2.0 || painter->antialiasing() ||
+            painter->modes().testFlag(QCPPainter::pmVectorized) ||
+            painter->transform().type() > QTransform::TxTranslate) {
+            QCPGraph::drawLinePlot(painter, lines);
+            return;
+        }
+        QPen thin = pen;
+        thin.setWidthF(1.0);
+        if (pen.style() != Qt::SolidLine) {
+            QVector<qreal> pattern = pen.dashPattern();
+            for (qreal& d : pattern) d *= 2.0;
+            thin.setDashPattern(pattern);
+        }
+        const double px = 1.0 / painter->device()->devicePixelRatioF();
+        painter->setPen(thin);
+        drawPolyline(painter, lines);
+        painter->translate(px, px);
+        drawPolyline(painter, lines);
+        painter->translate(-px, -px);
+        painter->setPen(pen);
+    }
+};
+
 }  // namespace
 
 QStringList reference_readout_parts(const ReferenceReadout& r, Lang lang) {
@@ -77,7 +114,7 @@ ReferenceOverlay::ReferenceOverlay(QCustomPlot* plot, std::array<QCPAxisRect*, 3
                           Made{"distances", 2, Qt::SolidLine}, Made{"dx", 2, Qt::SolidLine},
                           Made{"dy", 2, Qt::DashLine}, Made{"signed_distance", 2, Qt::SolidLine}}) {
         QCPAxisRect* r = areas_[static_cast<std::size_t>(m.area)];
-        auto* g = new QCPGraph(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
+        auto* g = new StepLine(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
         g->removeFromLegend();
         g->setSelectable(QCP::stNone);
         g->setLineStyle(QCPGraph::lsStepLeft);
