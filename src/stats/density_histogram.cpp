@@ -8,18 +8,7 @@
 
 namespace statphys {
 
-namespace {
-
-struct Range {
-    double lo;
-    double hi;
-    std::size_t finite;  // values with a place on the axis
-};
-
-// The range the bins span: the finite values' and `cover`'s. None without finite values.
-std::optional<Range> range_of(std::span<const double> values,
-                              std::optional<std::pair<double, double>> cover) {
-    // Infinite or NaN values have no place on a finite axis; they are left out of the count.
+std::optional<ValueRange> value_range(std::span<const double> values) {
     // Four running minima and maxima keep the scan from waiting on one chain of comparisons.
     constexpr double BIG = std::numeric_limits<double>::max();
     std::array<double, 4> lows{BIG, BIG, BIG, BIG}, highs{-BIG, -BIG, -BIG, -BIG};
@@ -42,25 +31,31 @@ std::optional<Range> range_of(std::span<const double> values,
         highs[0] = ok && v > highs[0] ? v : highs[0];
         counted[0] += ok;
     }
-    Range r{std::min(std::min(lows[0], lows[1]), std::min(lows[2], lows[3])),
-            std::max(std::max(highs[0], highs[1]), std::max(highs[2], highs[3])),
-            counted[0] + counted[1] + counted[2] + counted[3]};
+    const ValueRange r{std::min(std::min(lows[0], lows[1]), std::min(lows[2], lows[3])),
+                       std::max(std::max(highs[0], highs[1]), std::max(highs[2], highs[3])),
+                       counted[0] + counted[1] + counted[2] + counted[3]};
     if (r.finite == 0) return std::nullopt;
-    if (cover && std::isfinite(cover->first) && std::isfinite(cover->second) &&
-        cover->first <= cover->second) {
-        r.lo = std::min(r.lo, cover->first);
-        r.hi = std::max(r.hi, cover->second);
-    }
     return r;
 }
 
-DensityHistogram make(std::span<const double> values,
-                      std::optional<std::span<const std::size_t>> snapshot_sizes, int bins,
-                      std::optional<std::pair<double, double>> cover) {
+ValueRange joined(const ValueRange& a, const ValueRange& b) {
+    if (a.finite == 0) return b;
+    if (b.finite == 0) return a;
+    return {std::min(a.lo, b.lo), std::max(a.hi, b.hi), a.finite + b.finite};
+}
+
+DensityHistogram density_histogram(std::span<const double> values, int bins,
+                                   std::optional<std::pair<double, double>> cover,
+                                   const BinningHints& hints) {
     DensityHistogram h;
     if (bins <= 0) return h;
-    const std::optional<Range> r = range_of(values, cover);
-    if (!r) return h;
+    std::optional<ValueRange> r = hints.range ? hints.range : value_range(values);
+    if (!r || r->finite == 0) return h;
+    if (cover && std::isfinite(cover->first) && std::isfinite(cover->second) &&
+        cover->first <= cover->second) {
+        r->lo = std::min(r->lo, cover->first);
+        r->hi = std::max(r->hi, cover->second);
+    }
     const double n = static_cast<double>(r->finite);
     std::size_t nbins = static_cast<std::size_t>(bins);
     double scale = 0.0;
@@ -80,26 +75,24 @@ DensityHistogram make(std::span<const double> values,
     // Without snapshots to count in, the values are counted as one.
     const std::size_t all = values.size();
     const std::span<const std::size_t> sizes =
-        snapshot_sizes ? *snapshot_sizes : std::span<const std::size_t>(&all, 1);
+        hints.snapshot_sizes ? *hints.snapshot_sizes : std::span<const std::size_t>(&all, 1);
     BatchCounts counts = count_in_batches(values, sizes, h.lo, scale, nbins);
     const std::vector<double> pooled = counts.pooled();
     h.heights.resize(nbins);
     for (std::size_t k = 0; k < nbins; ++k) h.heights[k] = pooled[k] / (n * h.width);
-    if (snapshot_sizes) h.batches = std::move(counts);
+    if (hints.snapshot_sizes) h.batches = std::move(counts);
     return h;
 }
 
-}  // namespace
-
 DensityHistogram density_histogram(std::span<const double> values, int bins,
                                    std::optional<std::pair<double, double>> cover) {
-    return make(values, std::nullopt, bins, cover);
+    return density_histogram(values, bins, cover, BinningHints{});
 }
 
 DensityHistogram density_histogram(std::span<const double> values,
                                    std::span<const std::size_t> snapshot_sizes, int bins,
                                    std::optional<std::pair<double, double>> cover) {
-    return make(values, snapshot_sizes, bins, cover);
+    return density_histogram(values, bins, cover, BinningHints{snapshot_sizes, std::nullopt});
 }
 
 }  // namespace statphys

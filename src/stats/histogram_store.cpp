@@ -21,11 +21,13 @@ void BoundedSeries::append(std::span<const double> values) {
         data_.assign(values.end() - static_cast<std::ptrdiff_t>(cap_), values.end());
         head_ = 0;
         snapshots_.assign(1, cap_);
+        ranges_.assign(1, value_range(data_).value_or(ValueRange{}));
         snapshots_head_ = 0;
         return;
     }
     data_.insert(data_.end(), values.begin(), values.end());
     snapshots_.push_back(values.size());
+    ranges_.push_back(value_range(values).value_or(ValueRange{}));
     trim();
 }
 
@@ -55,6 +57,8 @@ void BoundedSeries::trim() {
     if (snapshots_head_ >= cap_ || snapshots_head_ * 2 >= snapshots_.size()) {
         snapshots_.erase(snapshots_.begin(),
                          snapshots_.begin() + static_cast<std::ptrdiff_t>(snapshots_head_));
+        ranges_.erase(ranges_.begin(),
+                      ranges_.begin() + static_cast<std::ptrdiff_t>(snapshots_head_));
         snapshots_head_ = 0;
     }
 }
@@ -63,6 +67,7 @@ void BoundedSeries::clear() {
     data_.clear();
     head_ = 0;
     snapshots_.clear();
+    ranges_.clear();
     snapshots_head_ = 0;
     appended_ = 0;
     conditions_mark_ = 0;
@@ -113,6 +118,15 @@ std::span<const double> BoundedSeries::values() const {
 
 std::size_t BoundedSeries::size() const {
     return data_.size() - head_;
+}
+
+std::optional<ValueRange> BoundedSeries::range() const {
+    if (snapshots_head_ >= snapshots_.size()) return std::nullopt;
+    // The oldest snapshot may have lost values to the cap, and with them its extremes.
+    ValueRange r = value_range(values().first(snapshots_[snapshots_head_])).value_or(ValueRange{});
+    for (std::size_t k = snapshots_head_ + 1; k < ranges_.size(); ++k) r = joined(r, ranges_[k]);
+    if (r.finite == 0) return std::nullopt;
+    return r;
 }
 
 BoundedSeries& PairSeries::operator[](std::string_view key) {

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <random>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "config/constants.h"
+#include "stats/density_histogram.h"
 #include "utils/particle_array.h"
 
 namespace statphys {
@@ -29,6 +31,10 @@ public:
 
     std::span<const double> values() const;
     std::size_t size() const;
+    // The range of the kept values, as value_range finds it, from each snapshot's range kept
+    // since it arrived (the oldest, which the cap may have cut, looked at again): a refresh
+    // need not scan a hundred thousand values to place its bins.
+    std::optional<ValueRange> range() const;
     bool empty() const { return size() == 0; }
     std::size_t cap() const { return cap_; }
 
@@ -60,6 +66,7 @@ private:
     std::size_t head_ = 0;  // index of the oldest kept value in data_
     std::size_t cap_;
     std::vector<std::size_t> snapshots_;  // sizes, kept from snapshots_head_ on
+    std::vector<ValueRange> ranges_;      // each snapshot's range as it arrived (finite 0: none)
     std::size_t snapshots_head_ = 0;
     std::size_t appended_ = 0;
     std::size_t conditions_mark_ = 0;  // appended_ when the present conditions began

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <numeric>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -98,6 +101,67 @@ TEST(BoundedSeries, ValuesOfThePresentConditionsAreTheTailAfterTheMark) {
     s.append(std::vector<double>{1, 2});
     EXPECT_FALSE(s.holds_earlier());
     EXPECT_EQ(s.current_values().size(), 2u);
+}
+
+// The range a store keeps as values arrive is the range a scan of its kept values finds, as
+// the cap drops whole snapshots, cuts into the oldest (whose extremes may be among the values
+// it lost), or is filled by one append alone; with values that are not finite; after clear.
+TEST(BoundedSeries, KeptRangeIsTheKeptValuesRange) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        std::size_t cap;
+        std::vector<std::vector<double>> appends;
+    };
+    const Case cases[] = {
+        {"below the cap", 10, {{3, -1, 2}, {5}, {0, 4}}},
+        // The extremes -50 and 90 leave with the oldest snapshot's cut values.
+        {"cap cuts the oldest", 6, {{-50, 90, 1, 2}, {3, 4}, {5}, {6, 7}}},
+        {"whole snapshots dropped", 4, {{-9, 9}, {1, 2}, {3, 4}, {0.5, 0.25}}},
+        {"one append fills it", 3, {{1, 2}, {-7, 8, 2, 3, 4}, {2.5}}},
+        {"not finite", 5, {{nan, inf}, {2, -inf}, {nan}, {1, 7, nan}}},
+        {"single values", 3, {{4}, {-2}, {9}, {1}, {0}}},
+    };
+    for (const Case& c : cases) {
+        BoundedSeries s(c.cap);
+        EXPECT_FALSE(s.range()) << c.what;
+        for (std::size_t k = 0; k < c.appends.size(); ++k) {
+            s.append(c.appends[k]);
+            const auto kept = s.range();
+            const auto scanned = value_range(s.values());
+            ASSERT_EQ(kept.has_value(), scanned.has_value()) << c.what << " after " << k;
+            if (!kept) continue;
+            EXPECT_EQ(kept->lo, scanned->lo) << c.what << " after " << k;
+            EXPECT_EQ(kept->hi, scanned->hi) << c.what << " after " << k;
+            EXPECT_EQ(kept->finite, scanned->finite) << c.what << " after " << k;
+        }
+        s.clear();
+        EXPECT_FALSE(s.range()) << c.what;
+    }
+    // Many appends through the cap, where the snapshots' bookkeeping is compacted now and then.
+    BoundedSeries s(1000);
+    std::mt19937_64 rng(5);
+    std::normal_distribution<double> z(0.0, 10.0);
+    for (int k = 0; k < 3000; ++k) {
+        std::vector<double> v(1 + static_cast<std::size_t>(k % 37));
+        for (double& x : v) x = z(rng);
+        s.append(v);
+        const auto kept = s.range();
+        const auto scanned = value_range(s.values());
+        ASSERT_TRUE(kept && scanned);
+        ASSERT_EQ(kept->lo, scanned->lo) << k;
+        ASSERT_EQ(kept->hi, scanned->hi) << k;
+        ASSERT_EQ(kept->finite, scanned->finite) << k;
+    }
+    // Bins placed from the kept range are the bins a scan places.
+    const DensityHistogram scanned = density_histogram(s.values(), 36);
+    BinningHints hints;
+    hints.range = s.range();
+    const DensityHistogram kept = density_histogram(s.values(), 36, std::nullopt, hints);
+    EXPECT_EQ(kept.lo, scanned.lo);
+    EXPECT_EQ(kept.width, scanned.width);
+    EXPECT_EQ(kept.heights, scanned.heights);
 }
 
 TEST(HistogramStores, MarkingNewConditionsMarksEverySeries) {

@@ -50,16 +50,14 @@ struct Extent {
 // judges them all), they are counted batch by batch in the same pass.
 std::optional<DensityHistogram> fill_bars(QCPBars* bars, std::span<const double> values,
                                           int bins, Extent& extent,
-                                          std::optional<std::pair<double, double>> cover = {},
-                                          const std::vector<std::size_t>* snapshot_sizes = nullptr) {
+                                          std::optional<std::pair<double, double>> cover,
+                                          const BinningHints& hints) {
     if (values.empty()) {
         bars->data()->clear();
         bars->setVisible(false);
         return std::nullopt;
     }
-    DensityHistogram h = snapshot_sizes
-                             ? density_histogram(values, *snapshot_sizes, bins, cover)
-                             : density_histogram(values, bins, cover);
+    DensityHistogram h = density_histogram(values, bins, cover, hints);
     const int n = static_cast<int>(h.heights.size());
     QVector<double> keys(n);
     QVector<double> heights(n);
@@ -420,14 +418,16 @@ void HistogramPanel::draw(const HistogramSeries& s, int mode, int bins, Lang lan
         if (l == nullptr || l->empty()) return std::nullopt;
         return std::pair{l->lo(), l->hi()};
     };
-    // The snapshots of a series whose readout judges all of its values: its bars and its
-    // readout are then counted in one pass.
-    const auto judged = [&](int series, std::span<const double> values)
-        -> const std::vector<std::size_t>* {
-        if (ref.status != ReferenceState::Status::Ready || !ref.laws) return nullptr;
+    // What the store knows of a series: its range; and its snapshots when its readout judges
+    // all of its values, so that its bars and its readout are counted in one pass.
+    const auto judged = [&](int series, std::span<const double> values) {
+        BinningHints hints;
+        hints.range = s.ranges[static_cast<std::size_t>(series)];
+        if (ref.status != ReferenceState::Status::Ready || !ref.laws) return hints;
         const ReadoutData& d = s.readout[static_cast<std::size_t>(series)];
-        if (d.values.data() != values.data() || d.values.size() != values.size()) return nullptr;
-        return &d.sizes;
+        if (d.values.data() == values.data() && d.values.size() == values.size())
+            hints.snapshot_sizes = std::span<const std::size_t>(d.sizes);
+        return hints;
     };
     Extent ex;
     law(0, "x", fill_bars(bars_x, s.x, bins, ex, support("x"), judged(0, s.x)), 0, ex);

@@ -7,10 +7,12 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "config/strings.h"
 #include "gui/widgets/reference_overlay.h"
+#include "stats/density_histogram.h"
 
 class QLabel;
 class QPushButton;
@@ -50,6 +52,9 @@ struct HistogramSeries {
     // What the ideal-gas readouts judge, series by series in the order above; filled only
     // while the lines are on.
     std::array<ReadoutData, 6> readout{};
+    // The range of each series, where its store keeps it (the bins are then placed without a
+    // scan of the values).
+    std::array<std::optional<ValueRange>, 6> ranges{};
 };
 
 class HistogramPanel : public QWidget {

@@ -68,6 +68,7 @@ namespace {
 HistogramSeries series_of(std::array<const BoundedSeries*, 6> stores, bool readouts) {
     HistogramSeries s{stores[0]->values(), stores[1]->values(), stores[2]->values(),
                       stores[3]->values(), stores[4]->values(), stores[5]->values()};
+    for (std::size_t k = 0; k < stores.size(); ++k) s.ranges[k] = stores[k]->range();
     if (readouts) {
         for (std::size_t k = 0; k < stores.size(); ++k) {
             s.readout[k] = ReadoutData{stores[k]->current_values(),
