@@ -1,6 +1,7 @@
 // What the page's canvases put on screen where they take shortcuts in painting: particle
-// circles copied from ready pictures, and density bars filled in bands of rows. Both must
-// give the picture that the plain drawing gives.
+// circles copied from ready pictures, density bars filled in bands of rows, and texts and
+// legend entries measured once per font and text. Each must give the picture (or the size)
+// that the plain drawing gives.
 #include <qcustomplot.h>
 
 #include <QTest>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "gui/widgets/histogram_panel.h"
+#include "gui/widgets/plot_style.h"
 #include "gui/widgets/sim_scene.h"
 
 using namespace statphys;
@@ -220,6 +222,70 @@ class TestCanvasPaint : public QObject {
             b->setVisible(false);
         }
         QCOMPARE(fast, shown(panel.canvas_hist));
+    }
+
+    void texts_measure_as_their_own_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("a title") << QStringLiteral("Distribution of X") << 14.0 << true
+                                 << int(Qt::AlignTop | Qt::AlignHCenter);
+        QTest::newRow("a readout in three lines")
+            << QStringLiteral("снимков: 62 · значений: 620\nTV 15,4 % (шум 12,8 %)\n与理想气体一致")
+            << 8.5 << false << int(Qt::AlignTop | Qt::AlignLeft);
+        QTest::newRow("small type, centred") << QStringLiteral("p(Δ) · rₛ ≈ 2^(1/6)σ") << 6.0
+                                             << false << int(Qt::AlignCenter);
+    }
+    // The same text item drawn once by the plain item and once by the page's, which measures
+    // through the remembered sizes (asked twice, so the second draw uses what the first
+    // remembered): the pixels must be the same. A legend entry's size likewise.
+    void texts_measure_as_their_own() {
+        QFETCH(QString, text);
+        QFETCH(double, points);
+        QFETCH(bool, bold);
+        QFETCH(int, alignment);
+        QCustomPlot plot;
+        plot.resize(420, 200);
+        plot.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plot));
+        const auto place = [&](QCPItemText* t) {
+            t->setClipToAxisRect(false);
+            t->position->setType(QCPItemPosition::ptAbsolute);
+            t->position->setCoords(210, 40);
+            t->setPositionAlignment(Qt::AlignTop | Qt::AlignHCenter);
+            t->setTextAlignment(Qt::Alignment(alignment));
+            t->setPadding(QMargins(3, 2, 5, 7));
+            t->setFont(plot_font(points, bold));
+            t->setText(text);
+        };
+        auto* plain = new QCPItemText(&plot);
+        place(plain);
+        auto* measured = make_plot_text(&plot);
+        place(measured);
+        measured->setVisible(false);
+        const QImage expected = shown(&plot);
+        plain->setVisible(false);
+        measured->setVisible(true);
+        QCOMPARE(shown(&plot), expected);
+        QCOMPARE(shown(&plot), expected);
+
+        auto* line = new QCPGraph(plot.xAxis, plot.yAxis);
+        line->setName(text);
+        auto* own = new QCPLegend();
+        auto* ours = new QCPLegend();
+        plot.axisRect()->insetLayout()->addElement(own, Qt::AlignTop | Qt::AlignLeft);
+        plot.axisRect()->insetLayout()->addElement(ours, Qt::AlignTop | Qt::AlignRight);
+        for (QCPLegend* l : {own, ours}) {
+            l->setFont(plot_font(points, bold));
+            l->setIconSize(qRound(3.2 * points), qRound(1.8 * points));
+        }
+        line->addToLegend(own);
+        add_to_legend(line, ours);
+        add_to_legend(line, ours);  // once only
+        QCOMPARE(ours->itemCount(), 1);
+        for (int pass = 0; pass < 2; ++pass)
+            QCOMPARE(ours->item(0)->minimumOuterSizeHint(), own->item(0)->minimumOuterSizeHint());
     }
 };
 

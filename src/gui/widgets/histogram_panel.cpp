@@ -162,7 +162,7 @@ QCPBars* make_bars(QCPAxisRect* r, QColor color) {
 }
 
 QCPItemText* make_title(QCustomPlot* plot, QCPAxisRect* r) {
-    auto* t = new QCPItemText(plot);
+    auto* t = make_plot_text(plot);
     t->setSelectable(false);
     t->setClipAxisRect(r);
     t->setClipToAxisRect(false);

@@ -153,22 +153,35 @@ QPen plot_grid_pen() {
 
 namespace {
 
-// Sizes measured so far, by font and text. Readouts bring new texts at every refresh, so the
-// store is emptied when it grows large rather than kept forever.
+// Sizes measured so far, by font, text and the measure taken (a line's advance, or the
+// bounding rectangle in a given box with given flags). Readouts bring new texts at every
+// refresh, so the store is emptied when it grows large rather than kept forever.
+struct TextKey {
+    QFont font;
+    QString text;
+    int flags;  // -1: the advance
+    QSize box;
+    bool operator==(const TextKey& o) const {
+        return flags == o.flags && box == o.box && text == o.text && font == o.font;
+    }
+};
+
+// The font's hash is that of its description, far cheaper than writing its key out.
+size_t qHash(const TextKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.font, k.text, k.flags, k.box.width(), k.box.height());
+}
+
 struct TextSizes {
     static constexpr qsizetype MAX_ENTRIES = 4096;
-    QHash<QString, QSize> sizes;
+    QHash<TextKey, QSize> sizes;
 
     template <class Measure>
-    QSize get(const QFont& font, const QString& text, QChar kind, Measure&& measure) {
-        QString key = font.key();
-        key += kind;
-        key += text;
+    QSize get(TextKey key, Measure&& measure) {
         const auto found = sizes.constFind(key);
         if (found != sizes.constEnd()) return *found;
         if (sizes.size() >= MAX_ENTRIES) sizes.clear();
         const QSize size = measure();
-        sizes.insert(key, size);
+        sizes.insert(std::move(key), size);
         return size;
     }
 };
@@ -178,26 +191,70 @@ TextSizes& text_sizes() {
     return sizes;
 }
 
-// A legend entry that measures its name through the remembered sizes; drawn as any other.
+// QFontMetrics::boundingRect(QRect(0, 0, box), flags, text).size(), remembered.
+QSize bounding_size(const QFont& font, const QString& text, int flags, QSize box) {
+    return text_sizes().get(TextKey{font, text, flags, box}, [&] {
+        return QFontMetrics(font).boundingRect(QRect(QPoint(0, 0), box), flags, text).size();
+    });
+}
+
+// A legend entry that measures its name through the remembered sizes for the layout; drawn as
+// any other.
 class MeasuredLegendItem : public QCPPlottableLegendItem {
   public:
     using QCPPlottableLegendItem::QCPPlottableLegendItem;
 
     QSize minimumOuterSizeHint() const override {
         if (!mPlottable) return {};
-        const QFont font = getFont();
         const QSize icon = mParentLegend->iconSize();
-        const QString& name = mPlottable->name();
-        // The text's rectangle as the entry's own measure takes it: at the icon's height,
-        // not clipped.
-        const QSize text = text_sizes().get(font, name, QChar(0x1F), [&] {
-            return QFontMetrics(font)
-                .boundingRect(0, 0, 0, icon.height(), Qt::TextDontClip, name)
-                .size();
-        });
+        const QSize text = name_size();
         return {icon.width() + mParentLegend->iconTextPadding() + text.width() +
                     mMargins.left() + mMargins.right(),
                 std::max(text.height(), icon.height()) + mMargins.top() + mMargins.bottom()};
+    }
+
+  private:
+    // The name's rectangle as the entry measures it: in a box of the icon's height, unclipped.
+    QSize name_size() const {
+        return bounding_size(getFont(), mPlottable->name(), Qt::TextDontClip,
+                             QSize(0, mParentLegend->iconSize().height()));
+    }
+};
+
+// A text item that measures its text through the remembered sizes; drawn as any other.
+class MeasuredText : public QCPItemText {
+  public:
+    using QCPItemText::QCPItemText;
+
+  protected:
+    void draw(QCPPainter* painter) override {
+        const QPointF pos(position->pixelPosition());
+        QTransform transform = painter->transform();
+        transform.translate(pos.x(), pos.y());
+        if (!qFuzzyIsNull(mRotation)) transform.rotate(mRotation);
+        const QFont font = mainFont();
+        painter->setFont(font);
+        const int flags = Qt::TextDontClip | static_cast<int>(mTextAlignment);
+        QRect text_rect(QPoint(0, 0), bounding_size(font, mText, flags, QSize(0, 0)));
+        QRect box = text_rect.adjusted(-mPadding.left(), -mPadding.top(), mPadding.right(),
+                                       mPadding.bottom());
+        const QPointF at = getTextDrawPoint(QPointF(0, 0), box, mPositionAlignment);
+        text_rect.moveTopLeft(at.toPoint() + QPoint(mPadding.left(), mPadding.top()));
+        box.moveTopLeft(at.toPoint());
+        const int clip_pad = qCeil(mainPen().widthF());
+        const QRect bounds = box.adjusted(-clip_pad, -clip_pad, clip_pad, clip_pad);
+        if (!transform.mapRect(bounds).intersects(painter->transform().mapRect(clipRect())))
+            return;
+        painter->setTransform(transform);
+        if ((mainBrush().style() != Qt::NoBrush && mainBrush().color().alpha() != 0) ||
+            (mainPen().style() != Qt::NoPen && mainPen().color().alpha() != 0)) {
+            painter->setPen(mainPen());
+            painter->setBrush(mainBrush());
+            painter->drawRect(box);
+        }
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(mainColor()));
+        painter->drawText(text_rect, flags, mText);
     }
 };
 
@@ -205,16 +262,17 @@ class MeasuredLegendItem : public QCPPlottableLegendItem {
 
 int text_advance(const QFont& font, const QString& text) {
     return text_sizes()
-        .get(font, text, QChar(0x1D), [&] { return QSize(QFontMetrics(font).horizontalAdvance(text), 0); })
+        .get(TextKey{font, text, -1, QSize()},
+             [&] { return QSize(QFontMetrics(font).horizontalAdvance(text), 0); })
         .width();
 }
 
 QSize text_block_size(const QFont& font, const QString& text) {
-    return text_sizes().get(font, text, QChar(0x1E), [&] {
-        return QFontMetrics(font)
-            .boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft, text)
-            .size();
-    });
+    return bounding_size(font, text, Qt::AlignLeft, QSize(100000, 100000));
+}
+
+QCPItemText* make_plot_text(QCustomPlot* plot) {
+    return new MeasuredText(plot);
 }
 
 void add_to_legend(QCPAbstractPlottable* plottable, QCPLegend* legend) {

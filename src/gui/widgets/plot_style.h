@@ -8,6 +8,7 @@
 
 class QCPAbstractPlottable;
 class QCPAxis;
+class QCPItemText;
 class QCPLegend;
 class QCustomPlot;
 
@@ -44,6 +45,9 @@ QPen plot_grid_pen();
 // aligned, unbounded).
 int text_advance(const QFont& font, const QString& text);
 QSize text_block_size(const QFont& font, const QString& text);
+
+// A text item of `plot` that measures its text through the remembered sizes.
+QCPItemText* make_plot_text(QCustomPlot* plot);
 
 // Adds `plottable` to `legend` (once) with an entry that measures its name through the
 // remembered sizes above.

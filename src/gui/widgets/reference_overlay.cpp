@@ -131,7 +131,7 @@ ReferenceOverlay::ReferenceOverlay(QCustomPlot* plot, std::array<QCPAxisRect*, 3
     for (int a = 0; a < 3; ++a) {
         // Placed by the panel in pixels, in the strip between the area's title and its top
         // edge: never over the bars or the line.
-        auto* t = new QCPItemText(plot);
+        auto* t = make_plot_text(plot);
         t->setSelectable(false);
         t->setClipToAxisRect(false);
         t->position->setType(QCPItemPosition::ptAbsolute);
