@@ -22,6 +22,7 @@ void SimulationWidget::_sample_energy() {
         T_kin = 0.0;
     }
     _update_temperature_label();
+    _sample_pressure();
 }
 
 void SimulationWidget::_restart_experiment() {
