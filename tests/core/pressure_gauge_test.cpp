@@ -296,11 +296,14 @@ struct IdealCase {
 class IdealGasPressure : public ::testing::TestWithParam<IdealCase> {};
 
 // Particles that never meet press the walls with N·T/A_c, whatever the vessel's shape, the
-// temperature or the mass.
+// temperature or the mass. (T, m) and (4T, 4m) differ only by the time scale, so the cases
+// take three distinct thermal speeds.
 TEST_P(IdealGasPressure, ZIsOneWithinTwoErrors) {
     const IdealCase& c = GetParam();
-    const GasRun run = run_gas(vessel_named(c.vessel), 100, c.temp, c.mass, false, "Нет",
-                            RUN_SCALE * 8000.0, 11);
+    // The ideal gas is the cheapest step; its runs keep their length in every build, as the
+    // errors they are judged by are the point.
+    const GasRun run = run_gas(vessel_named(c.vessel), 100, c.temp, c.mass, false, "Нет", 8000.0,
+                               11);
     const PressureReading& r = run.reading;
     ASSERT_EQ(r.status, PressureStatus::Ok);
     EXPECT_GT(r.hits, 1000);
@@ -313,10 +316,10 @@ TEST_P(IdealGasPressure, ZIsOneWithinTwoErrors) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryVessel, IdealGasPressure,
-    ::testing::Values(IdealCase{"Прямоугольник", 2.0, 1.0}, IdealCase{"Прямоугольник", 8.0, 4.0},
-                      IdealCase{"Прямоугольник", 8.0, 1.0}, IdealCase{"Круг", 2.0, 4.0},
-                      IdealCase{"Круг", 8.0, 1.0}, IdealCase{"Круг", 2.0, 1.0},
-                      IdealCase{"Многоугольник", 2.0, 1.0}, IdealCase{"Многоугольник", 8.0, 4.0},
+    ::testing::Values(IdealCase{"Прямоугольник", 2.0, 1.0}, IdealCase{"Прямоугольник", 8.0, 1.0},
+                      IdealCase{"Прямоугольник", 2.0, 4.0}, IdealCase{"Круг", 2.0, 1.0},
+                      IdealCase{"Круг", 8.0, 1.0}, IdealCase{"Круг", 2.0, 4.0},
+                      IdealCase{"Многоугольник", 2.0, 1.0}, IdealCase{"Многоугольник", 8.0, 1.0},
                       IdealCase{"Многоугольник", 2.0, 4.0}),
     [](const auto& info) {
         const IdealCase& c = info.param;
@@ -330,10 +333,10 @@ INSTANTIATE_TEST_SUITE_P(
 // The stated error is what repeated runs scatter by: the root mean square of the stated errors
 // over the runs within 30 % of the standard deviation of their values, for P and for Z. The
 // runs keep their length in every build (the error's quality depends on how long the batches
-// are against the time the gas's temperature takes to wander); the sanitizers' build makes
-// fewer of them.
+// are against the time the gas's temperature takes to wander, and a scatter from fewer runs is
+// itself too uncertain to judge a 30 % bound by).
 TEST(IdealGasPressure, StatedErrorMatchesTheScatterOfRepeatedRuns) {
-    const int runs = RUN_SCALE < 1.0 ? 16 : 48;
+    const int runs = 48;
     std::vector<double> P, Z;
     double P_err = 0.0, Z_err = 0.0;
     for (int k = 0; k < runs; ++k) {

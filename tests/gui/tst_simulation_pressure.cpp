@@ -1,12 +1,18 @@
 // The wall pressure on the simulation page: the label under the live temperature, which reads
 // the experiment's gauge, says why when it has nothing to show, begins again with every new
 // experiment, and writes each value to the digits its error allows.
+#include <qcustomplot.h>
+
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 
 #include "gui/number_text.h"
 #include "gui/widgets/custom_widgets.h"
+#include "gui/widgets/energy_view.h"
+#include "gui/widgets/histogram_panel.h"
+#include "gui/widgets/pressure_view.h"
 #include "gui/widgets/simulation.h"
 #include "helpers/sim_page.h"
 #include "stats/pressure_gauge.h"
@@ -86,6 +92,50 @@ class TestSimulationPressure : public QObject {
         run(60);
         QCOMPARE(page->experiment.pressure().reading().status, PressureStatus::Frozen);
         QCOMPARE(page->lbl_pressure->text(), text_of(Lang::RU, "sim.P.frozen"));
+    }
+
+    // P over time lies under the speed and temperature view and comes and goes with it: the
+    // gauge's batches as points, and the ideal law N·T_kin/A_c beside them, which a gas held
+    // at T by the walls must follow.
+    void pressure_over_time_under_the_energy_view() {
+        PressureView* view = page->hist_panel->pressure_view;
+        QVERIFY(view != nullptr);
+        QVERIFY(!view->isVisible());
+        QTest::mouseClick(page->check_thermostat, Qt::LeftButton);
+        page->btn_energy_view->click();
+        QVERIFY(view->isVisible());
+        QVERIFY(page->hist_panel->energy_view->isVisible());
+        QCOMPARE(view->graph_P->data()->size(), 0);
+        QCOMPARE(view->status->text(),
+                 text_of(Lang::RU, "sim.P.view.waiting")
+                     .arg(number_text(PRESSURE_WINDOW_TIME / PRESSURE_BATCHES, 0)));
+
+        run(80);
+        const PressureGauge& gauge = page->experiment.pressure();
+        const int points = static_cast<int>(gauge.times().size());
+        QVERIFY(points >= 4);
+        QCOMPARE(view->graph_P->data()->size(), points);
+        QCOMPARE(view->graph_ideal->data()->size(), points);
+        const System& s = *page->system;
+        const double side = 200.0 - 2.0 * s.radius;
+        double ideal_mean = 0.0, measured_mean = 0.0;
+        for (int k = 0; k < points; ++k) {
+            QCOMPARE(view->graph_P->data()->at(k)->key, gauge.times()[k]);
+            QCOMPARE(view->graph_P->data()->at(k)->value, gauge.pressures()[k]);
+            const double ideal = view->graph_ideal->data()->at(k)->value;
+            QVERIFY(std::abs(ideal - s.n() * s.temp / (side * side)) <
+                    0.5 * s.n() * s.temp / (side * side));
+            ideal_mean += ideal / points;
+            measured_mean += gauge.pressures()[k] / points;
+        }
+        QVERIFY2(std::abs(measured_mean / ideal_mean - 1.0) < 0.25,
+                 qPrintable(QString::number(measured_mean / ideal_mean)));
+        QVERIFY(view->status->text().startsWith(QStringLiteral("Z = ")));
+        sim.set_language(Lang::EN);
+        QCOMPARE(view->title->text(), QStringLiteral("Pressure on the walls"));
+
+        page->btn_energy_view->click();
+        QVERIFY(!view->isVisible());
     }
 
     void values_keep_the_digits_their_error_allows_data() {

@@ -209,6 +209,7 @@ class SimulationWidget : public QWidget {
     // The wall pressure (simulation_pressure.cpp): the gauge fed at each snapshot, its label.
     void _sample_pressure();
     void _update_pressure_label();
+    void _draw_pressure_view();
     void _on_thermostat_changed();
     void _toggle_energy_view();
     void _draw_energy_view();

@@ -3,6 +3,8 @@
 #include <QLabel>
 
 #include "gui/number_text.h"
+#include "gui/widgets/histogram_panel.h"
+#include "gui/widgets/pressure_view.h"
 #include "gui/widgets/sim_rules.h"
 #include "gui/widgets/simulation.h"
 #include "stats/pressure_gauge.h"
@@ -51,6 +53,17 @@ void SimulationWidget::_update_pressure_label() {
     }
     lbl_pressure->setText(text);
     lbl_pressure->setToolTip(_text("sim.P.tooltip").arg(number_text(PRESSURE_WINDOW_TIME, 0)));
+}
+
+void SimulationWidget::_draw_pressure_view() {
+    const PressureGauge& gauge = experiment.pressure();
+    PressureViewData d;
+    d.times = gauge.times();
+    d.pressures = gauge.pressures();
+    d.ideal = gauge.ideal();
+    d.reading = gauge.reading();
+    hist_panel->pressure_view->draw(d, _lang());
+    hist_panel->pressure_view->request_repaint();
 }
 
 }  // namespace statphys

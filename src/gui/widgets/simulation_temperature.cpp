@@ -99,6 +99,7 @@ void SimulationWidget::_draw_energy_view() {
     }
     hist_panel->energy_view->draw(d, _lang());
     hist_panel->energy_view->request_repaint();
+    _draw_pressure_view();
 }
 
 }  // namespace statphys
