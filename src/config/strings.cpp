@@ -96,7 +96,7 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.poly.refused.too_small", "Многоугольник слишком мал: в нём не поместится N = %1. Нарисуйте сосуд побольше или уменьшите N."},
          {"sim.poly.refused.kept", "Прежний сосуд остаётся в силе."},
          // Wall pressure: the readout under the live temperature, P over time
-         {"sim.P.value", "P = %1 ± %2,  Z = %3 ± %4"},
+         {"sim.P.value", "P = %1 ± %2,  Z = %3 ± %4"},
          {"sim.P.measuring", "P = — (идёт счёт ударов о стенки)"},
          {"sim.P.no_vessel", "P = — (нет сосуда)"},
          {"sim.P.no_particles", "P = — (нет частиц)"},
@@ -252,7 +252,7 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.poly.refused.too_small", "The polygon is too small to hold N = %1 particles. Draw a larger vessel or lower N."},
          {"sim.poly.refused.kept", "The previous vessel stays in force."},
          // Wall pressure: the readout under the live temperature, P over time
-         {"sim.P.value", "P = %1 ± %2,  Z = %3 ± %4"},
+         {"sim.P.value", "P = %1 ± %2,  Z = %3 ± %4"},
          {"sim.P.measuring", "P = — (counting wall hits)"},
          {"sim.P.no_vessel", "P = — (no vessel)"},
          {"sim.P.no_particles", "P = — (no particles)"},
@@ -408,7 +408,7 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.poly.refused.too_small", "多边形太小，容纳不下 N = %1 个粒子。请画一个更大的容器或减小 N。"},
          {"sim.poly.refused.kept", "原来的容器仍然有效。"},
          // Wall pressure: the readout under the live temperature, P over time
-         {"sim.P.value", "P = %1 ± %2，Z = %3 ± %4"},
+         {"sim.P.value", "P = %1 ± %2，Z = %3 ± %4"},
          {"sim.P.measuring", "P = —（正在统计撞壁）"},
          {"sim.P.no_vessel", "P = —（没有容器）"},
          {"sim.P.no_particles", "P = —（没有粒子）"},

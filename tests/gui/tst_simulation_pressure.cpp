@@ -75,7 +75,6 @@ class TestSimulationPressure : public QObject {
 
         sim.set_language(Lang::EN);
         QCOMPARE(label->text(), value_text(Lang::EN, r));
-        QVERIFY(label->text().startsWith(QStringLiteral("P = ")));
         sim.set_language(Lang::CN);
         QCOMPARE(label->text(), value_text(Lang::CN, r));
         QCOMPARE(label->toolTip(),

@@ -63,8 +63,11 @@ PressureView::PressureView(QWidget* parent) : QWidget(parent) {
     graph_ideal->setPen(QPen(QColor("#c0392b"), points_to_px(1.5), Qt::DashLine));
     graph_ideal->setSelectable(QCP::stNone);
 
+    // One row at the top left: the plot is low, and a column of two would cover its points.
     legend = new QCPLegend();
-    ax_pressure->insetLayout()->addElement(legend, Qt::AlignBottom | Qt::AlignRight);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    legend->setWrap(2);
+    ax_pressure->insetLayout()->addElement(legend, Qt::AlignTop | Qt::AlignLeft);
     legend->setLayer(QStringLiteral("legend"));
     legend->setFont(plot_font(10));
     legend->setBorderPen(QPen(QColor(204, 204, 204)));
@@ -74,9 +77,9 @@ PressureView::PressureView(QWidget* parent) : QWidget(parent) {
     status->setClipAxisRect(ax_pressure);
     status->position->setAxisRect(ax_pressure);
     status->position->setType(QCPItemPosition::ptAxisRectRatio);
-    status->position->setCoords(0.02, 0.04);
-    status->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
-    status->setTextAlignment(Qt::AlignLeft);
+    status->position->setCoords(0.98, 0.04);
+    status->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
+    status->setTextAlignment(Qt::AlignRight);
     status->setFont(plot_font(11));
     status->setPadding(QMargins(4, 2, 4, 2));
     status->setBrush(QBrush(QColor(255, 255, 255, 220)));
@@ -120,8 +123,8 @@ void PressureView::draw(const PressureViewData& d, Lang lang) {
         const double span = hi - lo > 0.0 ? hi - lo : 1.0;
         x->setRange(lo - 0.02 * span, hi + 0.02 * span);
     }
-    // Headroom above the highest point for the value written at the top.
-    ax_pressure->axis(QCPAxis::atLeft)->setRange(0.0, top > 0.0 ? top * 1.3 : 1.0);
+    // Headroom above the highest point for the legend and the value written at the top.
+    ax_pressure->axis(QCPAxis::atLeft)->setRange(0.0, top > 0.0 ? top * 1.6 : 1.0);
 }
 
 void PressureView::request_repaint() {
