@@ -11,9 +11,9 @@
 // With the vessel's own area an ideal gas would read several per cent high.
 //
 // Errors come from the batches, not from the count of hits: successive hits are not
-// independent (a particle that has just left a wall returns sooner than Poisson would have it,
-// and the temperature of a small gas wanders), so the scatter of the window's batch means is
-// what says how sure the reading is.
+// independent (the temperature of a small gas wanders, and relaxes only as fast as the
+// particles visit the walls), so the scatter of the window's batch means is what says how sure
+// the reading is.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +29,8 @@
 namespace statphys {
 
 // The sliding window, in units of simulated time, and the batches it is cut into. A default
-// gas (10 particles in the 200 × 200 box at T = 5) meets the walls about once per six time
-// units, so a batch holds a dozen hits and the full window some 150.
+// gas (10 particles in the 200 × 200 box at T = 5) meets the walls about once per five and a
+// half time units, so a batch holds some 18 hits and the full window some 180.
 inline constexpr double PRESSURE_WINDOW_TIME = 1000.0;
 inline constexpr std::size_t PRESSURE_BATCHES = 10;
 // Batches needed before the gauge states a value: fewer say nothing about their scatter.
