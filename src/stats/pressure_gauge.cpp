@@ -96,7 +96,9 @@ void PressureGauge::set_vessel(const Vessel& vessel, double radius) {
     vessel_ = vessel;
     radius_ = radius;
     have_vessel_ = true;
-    region_ = reachable_size(vessel, radius);
+    intricate_ = is_poly_kind(vessel.kind) && vessel.poly.has_value() &&
+                 outline_crossings(*vessel.poly, MAX_OUTLINE_CROSSINGS) > MAX_OUTLINE_CROSSINGS;
+    region_ = intricate_ ? std::nullopt : reachable_size(vessel, radius);
 }
 
 void PressureGauge::sample(const System::WallBook& book, int n, double T_kin) {
@@ -169,6 +171,7 @@ void PressureGauge::rebuild_history() {
 
 PressureReading PressureGauge::reading() const {
     PressureReading r;
+    if (intricate_) r.status = PressureStatus::TooIntricate;
     if (!region_) return r;
     if (started_ && n_ <= 0) {
         r.status = PressureStatus::NoParticles;

@@ -42,6 +42,7 @@ inline constexpr std::size_t PRESSURE_HISTORY_POINTS = 400;
 enum class PressureStatus {
     Ok,
     NoVessel,     // no region the centres can reach, or no walls
+    TooIntricate,  // a drawn outline crossing itself more than MAX_OUTLINE_CROSSINGS times
     NoParticles,  // an empty vessel
     Measuring,    // fewer than PRESSURE_MIN_BATCHES batches since the restart
     Frozen,       // T_kin = 0 over the window: no Z (P is what the walls gave, 0 if nothing)
@@ -68,7 +69,9 @@ struct RatioEstimate {
 };
 std::optional<RatioEstimate> ratio_of_sums(std::span<const double> y, std::span<const double> x);
 
-// Length of the boundary of the region (every ring, holes too) and its area.
+// Length of the boundary of the region (every ring, holes too) and its area. It erodes a drawn
+// outline of any number of crossings; the gauge declines those that the ideal-gas lines decline
+// (their erosion can take minutes, and the gauge runs on the page's thread).
 struct RegionSize {
     double area = 0.0;
     double perimeter = 0.0;
@@ -115,6 +118,7 @@ class PressureGauge {
     Vessel vessel_;
     double radius_ = -1.0;
     bool have_vessel_ = false;
+    bool intricate_ = false;
 
     bool started_ = false;
     System::WallBook last_;

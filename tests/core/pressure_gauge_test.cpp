@@ -14,6 +14,7 @@
 
 #include "physics/particle_system.h"
 #include "stats/energy_stats.h"
+#include "stats/ideal_gas_laws.h"
 #include "test_support.h"
 #include "utils/kernels.h"
 
@@ -196,6 +197,16 @@ TEST(PressureGauge, SaysWhyItHasNothingToShow) {
     g.set_vessel(vessel_named("Круг"), 150.0);
     for (double t = 0.0; t <= 40.0; t += 1.0) g.sample(book_at(t, 1.0), 5, 1.0);
     EXPECT_EQ(g.reading().status, PressureStatus::NoVessel);
+
+    // An outline of random clicks crosses itself too often to erode in reasonable time (the
+    // ideal-gas lines decline it too); the gauge says so instead of stalling the page.
+    Vessel tangle = vessel_of("Многоугольник");
+    tangle.poly = statphys::test::uniform_points(120, 90.0, 5);
+    ASSERT_GT(outline_crossings(*tangle.poly, MAX_OUTLINE_CROSSINGS), MAX_OUTLINE_CROSSINGS);
+    g.restart();
+    g.set_vessel(tangle, 3.0);
+    for (double t = 0.0; t <= 40.0; t += 1.0) g.sample(book_at(t, 1.0), 5, 1.0);
+    EXPECT_EQ(g.reading().status, PressureStatus::TooIntricate);
 
     g.restart();
     g.set_vessel(vessel_named("Круг"), 3.0);

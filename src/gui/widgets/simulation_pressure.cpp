@@ -37,6 +37,9 @@ void SimulationWidget::_update_pressure_label() {
             case PressureStatus::NoVessel:
                 text = _text("sim.P.no_vessel");
                 break;
+            case PressureStatus::TooIntricate:
+                text = _text("sim.P.too_intricate");
+                break;
             case PressureStatus::NoParticles:
                 text = _text("sim.P.no_particles");
                 break;
