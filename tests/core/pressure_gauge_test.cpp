@@ -24,8 +24,8 @@ using statphys::test::vessel_of;
 
 namespace {
 
-// The sanitizers' build runs everything several times slower; there the runs are a tenth as
-// long, which widens the errors they are judged by but keeps every path.
+// The sanitizers' build runs everything several times slower; there the runs with contacts or
+// forces are a tenth as long, which widens the errors they are judged by but keeps every path.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double RUN_SCALE = 0.1;
 #else
