@@ -59,6 +59,7 @@ void System::integrate() {
     if (friction_gamma > 0.0) {
         _booked(ledger.friction, [&] { *vel *= std::exp(-friction_gamma * dt); });
     }
+    wall_book.time += dt;
     _guard_step(capped);
 }
 
@@ -178,24 +179,27 @@ bool System::_advance(double h, bool do_interact, double force_cap) {
         // The held forces stand in for the new ones.
         v.array() += 0.5 * (f_old.array() + f_old.array()) / mass * h;
     }
-    auto walls = [this, polygon_wall](ParticleArray& p, ParticleArray& v) {
+    WallKicks kicks;
+    auto walls = [this, polygon_wall, &kicks](ParticleArray& p, ParticleArray& v) {
         if (is_rect_kind(vessel.kind)) {
             const auto& r = vessel.rect;
-            reflect_rectangular_kernel(p, v, radius, r[0], r[1], r[2], r[3]);
+            reflect_rectangular_kernel(p, v, radius, r[0], r[1], r[2], r[3], &kicks);
         } else if (is_circle_kind(vessel.kind)) {
             const auto& c = vessel.circle;
-            reflect_circular_kernel(p, v, radius, c[0], c[1], c[2]);
+            reflect_circular_kernel(p, v, radius, c[0], c[1], c[2], &kicks);
         } else if (polygon_wall) {
-            reflect_polygonal_kernel(p, v, radius, *vessel.poly, &pos_before_step);
+            reflect_polygonal_kernel(p, v, radius, *vessel.poly, &pos_before_step, &kicks);
         }
     };
     _booked(ledger.walls, [&] {
         if (thermal_walls) {
-            thermal_wall_pass(p, v, temp, mass, thermal_rng, walls);
+            thermal_wall_pass(p, v, temp, mass, thermal_rng, walls, &kicks);
         } else {
             walls(p, v);
         }
     });
+    wall_book.impulse += mass * kicks.impulse;
+    wall_book.hits += kicks.hits;
     return capped;
 }
 

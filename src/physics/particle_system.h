@@ -83,6 +83,16 @@ struct System {
         double total() const { return walls + contacts + friction; }
     };
     EnergyLedger ledger;
+    // What the walls (damped or thermal, of any vessel) did to the particles since they were
+    // seeded, as the wall routines book it where they push: the momentum they gave along the
+    // walls' inward normals, the hits that carried it, and the simulated time it was gathered
+    // over. The pressure gauge reads its changes.
+    struct WallBook {
+        double impulse = 0.0;
+        std::int64_t hits = 0;
+        double time = 0.0;
+    };
+    WallBook wall_book;
     // Pair distances, all of them (in pair order) when N(N−1)/2 ≤ max_pairs, else sampled.
     // A null generator means the system's own entropy-seeded one.
     std::vector<double> pairwise_distances_fast(int max_pairs = 10000,

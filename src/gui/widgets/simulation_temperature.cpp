@@ -22,6 +22,7 @@ void SimulationWidget::_sample_energy() {
         T_kin = 0.0;
     }
     _update_temperature_label();
+    _sample_pressure();
 }
 
 void SimulationWidget::_restart_experiment() {
@@ -98,6 +99,7 @@ void SimulationWidget::_draw_energy_view() {
     }
     hist_panel->energy_view->draw(d, _lang());
     hist_panel->energy_view->request_repaint();
+    _draw_pressure_view();
 }
 
 }  // namespace statphys
