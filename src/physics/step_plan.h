@@ -51,14 +51,22 @@ struct StepSettings {
 StepSettings step_settings(const PotentialParams& params, double temp, double mass, double radius,
                            bool contacts, double dt, int count = 0);
 
+// How far, in contact radii, a pair at the planned energy may move into another per sub-step:
+// the plan keeps overlaps shallow; the guard, raising a plan for a particle faster than planned,
+// asks only that no pair can carry its centres past each other in one sub-step (two radii),
+// beyond which the contact would push the pair through instead of apart.
+inline constexpr double CONTACT_STEP = 0.75;
+inline constexpr double PASS_THROUGH_STEP = 2.0;
+
 // The plan for `s`, made for meetings of at least `energy_floor` (the guard's raised floor;
-// 0 at first).
+// 0 at first), with contacts held to `contact_step` radii per sub-step.
 //   - Each sub-step h keeps h·ω ≤ 1/2, where ω² = max|f′(r)|/μ over the distances a pair can
 //     reach at the planned energy (μ = m/2): Verlet then follows the stiffest part of a
 //     meeting, and the energy it gives back afterwards is what it took.
-//   - With contacts, a pair at the planned energy moves at most 0.75 of a radius into another
-//     per sub-step, so overlaps stay shallow.
+//   - With contacts, a pair at the planned energy moves at most `contact_step` radii into
+//     another per sub-step.
 // An interaction without force and no contacts gives one sub-step: the written step.
-StepPlan plan_step(const StepSettings& s, double energy_floor = 0.0);
+StepPlan plan_step(const StepSettings& s, double energy_floor = 0.0,
+                   double contact_step = CONTACT_STEP);
 
 }  // namespace statphys
