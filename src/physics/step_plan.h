@@ -8,9 +8,10 @@
 
 namespace statphys {
 
-// The most sub-steps a step is cut into: what keeps the dearest setting (the stiffest well,
-// the lightest and hottest particles) at a few milliseconds a step for a hundred particles.
-inline constexpr int MAX_SUBSTEPS = 64;
+// The most sub-steps a step is cut into: enough for the steepest Morse well in a crowd (r0 =
+// 2.5, a = 3, De = 100, where a meeting deep in the core needs about 250), and still about a
+// millisecond a step for a hundred particles, which the page's tick budget absorbs.
+inline constexpr int MAX_SUBSTEPS = 256;
 // The force cap of the written step, kept as the least cap.
 inline constexpr double WRITTEN_FORCE_CAP = 500.0;
 

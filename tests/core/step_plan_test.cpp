@@ -303,6 +303,27 @@ TEST(StepEnergy, IsolatedClusterKeepsItsEnergy) {
     }
 }
 
+// The steepest well in the crowd: Morse r0 = 2.5, a = 3, De = 100 packs fifty particles within
+// one another's reach, and a meeting deep in the core needs a few hundred sub-steps; held to
+// fewer, this cluster (seed 3) blew up to fifty times the depth. Under the sanitizers a tenth
+// of the run looks for memory and arithmetic faults.
+TEST(StepEnergy, CrowdedSteepMorseClusterKeepsItsEnergy) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int steps = 2000;
+#else
+    constexpr int steps = 20000;
+#endif
+    test::ClusterCase steep{"Morse"};
+    steep.r0 = 2.5;
+    steep.a = 3.0;
+    steep.De = 100.0;
+    System s = test::isolated_cluster(steep, 3);
+    const test::EnergyRun run = test::run_isolated(s, steps);
+    EXPECT_LT(run.drift, 0.01 * steep.De);
+    EXPECT_EQ(run.cap_hits, 0);
+    EXPECT_LE(run.substeps, MAX_SUBSTEPS);
+}
+
 }  // namespace
 }  // namespace statphys
 
