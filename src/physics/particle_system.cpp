@@ -133,7 +133,10 @@ void System::_guard_step(bool capped) {
     const double energy = 0.5 * mass * fastest;
     // Also true for NaN, which no plan can follow; the largest plan is then held.
     if (!(energy <= _plan.collision_energy)) {
-        StepPlan raised = plan_step(_plan_settings, std::isfinite(energy) ? 1.5 * energy : 0.0);
+        // The planned overlaps were a margin; a raise is needed only where a pair this fast
+        // could pass through another within a sub-step.
+        StepPlan raised = plan_step(_plan_settings, std::isfinite(energy) ? 1.5 * energy : 0.0,
+                                    PASS_THROUGH_STEP);
         if (!std::isfinite(energy)) raised.substeps = MAX_SUBSTEPS;
         raised.collision_energy = std::isfinite(energy) ? raised.collision_energy
                                                         : std::numeric_limits<double>::infinity();
