@@ -16,8 +16,10 @@
 #include <span>
 #include <vector>
 
-#include "utils/particle_array.h"
+#include "stats/calorimeter.h"
+#include "stats/energy_series.h"
 #include "stats/energy_stats.h"
+#include "utils/particle_array.h"
 
 namespace statphys {
 
@@ -68,6 +70,13 @@ class Experiment {
     // Haff's law fitted to the whole history.
     HaffFit cooling_fit() const { return fit_haff(times_, temps_); }
 
+    // The energy over time (stats/energy_series.h) and the record of a slow heating or
+    // cooling run (stats/calorimeter.h), begun again with the rest.
+    EnergySeries& energy() { return energy_; }
+    const EnergySeries& energy() const { return energy_; }
+    Calorimeter& calorimeter() { return calorimeter_; }
+    const Calorimeter& calorimeter() const { return calorimeter_; }
+
   private:
     struct Snap {
         std::size_t speeds;  // values in speeds_
@@ -90,6 +99,8 @@ class Experiment {
     std::uint64_t taken_ = 0;
     std::int64_t last_step_ = 0;
     double time_ = 0.0;
+    EnergySeries energy_;
+    Calorimeter calorimeter_;
 };
 
 }  // namespace statphys
