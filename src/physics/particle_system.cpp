@@ -68,7 +68,8 @@ void System::integrate() {
     bool capped = false;
     for (int k = 0; k < parts; ++k) capped = _advance(h, do_interact, cap) || capped;
     if (friction_gamma > 0.0) {
-        _booked(ledger.friction, [&] { *vel *= std::exp(-friction_gamma * dt); });
+        _booked(
+            ledger.friction, [&] { *vel *= std::exp(-friction_gamma * dt); }, kinetic_energy());
     }
     if (capped && pairs_act) {
         const double start =
@@ -82,29 +83,28 @@ void System::integrate() {
 }
 
 template <class Pass>
-void System::_booked(double& entry, Pass&& pass) {
-    const double before = kinetic_energy();
+double System::_booked(double& entry, Pass&& pass, double before) {
     if (_pair_code == 0) {
         pass();
-        const double exchanged = kinetic_energy() - before;
-        entry += exchanged;
-        _exchanged += exchanged;
-        return;
+        const double after = kinetic_energy();
+        entry += after - before;
+        _exchanged += after - before;
+        return after;
     }
     _moved_from = *pos;
     pass();
     // Moving a particle by δ against the force F on it changes the pair energy by −F·δ: the
     // walls put a particle back by a fraction of a radius, where the force hardly changes.
     const double work = (F_old->array() * (pos->array() - _moved_from.array())).sum();
-    const double exchanged = kinetic_energy() - before - work;
-    entry += exchanged;
-    _exchanged += exchanged;
+    const double after = kinetic_energy();
+    entry += after - before - work;
+    _exchanged += after - before - work;
+    return after;
 }
 
-void System::_contacts_with_forces(bool capped) {
+double System::_contacts_with_forces(bool capped, double before) {
     ParticleArray& p = *pos;
     ParticleArray& f = *F_old;
-    const double before = kinetic_energy();
     _moved_from = p;
     _forces_before = f;
     handle_particle_collisions(p, *vel, radius, mass);
@@ -119,9 +119,10 @@ void System::_contacts_with_forces(bool capped) {
     // ends: exact to the second order in the push, which is a fraction of a contact radius.
     const double work =
         0.5 * ((_forces_before.array() + f.array()) * (p.array() - _moved_from.array())).sum();
-    const double exchanged = kinetic_energy() - before - work;
-    ledger.contacts += exchanged;
-    _exchanged += exchanged;
+    const double after = kinetic_energy();
+    ledger.contacts += after - before - work;
+    _exchanged += after - before - work;
+    return after;
 }
 
 void System::_guard_step(bool capped) {
@@ -196,6 +197,8 @@ bool System::_advance(double h, bool do_interact, double force_cap) {
     p.array() += v.array() * h + 0.5 * (f_old.array() / mass) * h2;
 
     bool capped = false;
+    // The kinetic energy after the contacts' pass is the walls' pass's before.
+    double kinetic = -1.0;
     if (do_interact) {
         ParticleArray f_new = compute_forces();
         // One common factor for every row keeps the directions and ratios of the forces. The
@@ -214,9 +217,11 @@ bool System::_advance(double h, bool do_interact, double force_cap) {
         // The buffer moves: F_old becomes a separate array without a copy or allocation.
         f_old = std::move(f_new);
         if (enable_collisions && _pair_code == 0) {
-            _booked(ledger.contacts, [&] { handle_particle_collisions(p, v, radius, mass); });
+            kinetic = _booked(
+                ledger.contacts, [&] { handle_particle_collisions(p, v, radius, mass); },
+                kinetic_energy());
         } else if (enable_collisions) {
-            _contacts_with_forces(capped);
+            kinetic = _contacts_with_forces(capped, kinetic_energy());
         }
     } else {
         // The held forces stand in for the new ones.
@@ -233,13 +238,16 @@ bool System::_advance(double h, bool do_interact, double force_cap) {
             reflect_polygonal_kernel(p, v, radius, *vessel.poly, &pos_before_step);
         }
     };
-    _booked(ledger.walls, [&] {
-        if (thermal_walls) {
-            thermal_wall_pass(p, v, temp, mass, thermal_rng, walls);
-        } else {
-            walls(p, v);
-        }
-    });
+    _booked(
+        ledger.walls,
+        [&] {
+            if (thermal_walls) {
+                thermal_wall_pass(p, v, temp, mass, thermal_rng, walls);
+            } else {
+                walls(p, v);
+            }
+        },
+        kinetic >= 0.0 ? kinetic : kinetic_energy());
     return capped;
 }
 

@@ -107,14 +107,15 @@ struct System {
     // After a step: raises the plan when the cap acted, a particle carries more energy than
     // the plan was made for, or the energy jumped.
     void _guard_step(bool capped);
-    // Runs `pass` (contacts, walls, friction) on the particles and books the energy it
-    // exchanged in `entry` of the ledger.
+    // Runs `pass` (contacts, walls, friction) on the particles, which carry the kinetic energy
+    // `before`, and books the energy it exchanged in `entry` of the ledger; returns the
+    // kinetic energy after it.
     template <class Pass>
-    void _booked(double& entry, Pass&& pass);
+    double _booked(double& entry, Pass&& pass, double before);
 
     // The contacts' pass under pair forces: the forces moved on to where the contacts put
-    // the particles, and the energy the pass exchanged booked.
-    void _contacts_with_forces(bool capped);
+    // the particles, and the energy the pass exchanged booked; as _booked.
+    double _contacts_with_forces(bool capped, double before);
 
     StepSettings _plan_settings;
     StepPlan _plan;
