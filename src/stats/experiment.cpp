@@ -23,6 +23,8 @@ void Experiment::restart(std::int64_t step) {
     last_step_ = step;
     time_ = 0.0;
     pressure_.restart();
+    energy_.restart();
+    calorimeter_.restart();
 }
 
 double Experiment::window_temperature() const {

@@ -17,9 +17,11 @@
 #include <span>
 #include <vector>
 
-#include "utils/particle_array.h"
+#include "stats/calorimeter.h"
+#include "stats/energy_series.h"
 #include "stats/energy_stats.h"
 #include "stats/pressure_gauge.h"
+#include "utils/particle_array.h"
 
 namespace statphys {
 
@@ -74,6 +76,12 @@ class Experiment {
     // emptied by restart() with everything else.
     PressureGauge& pressure() { return pressure_; }
     const PressureGauge& pressure() const { return pressure_; }
+    // The energy over time (stats/energy_series.h) and the record of a slow heating or
+    // cooling run (stats/calorimeter.h), begun again with the rest.
+    EnergySeries& energy() { return energy_; }
+    const EnergySeries& energy() const { return energy_; }
+    Calorimeter& calorimeter() { return calorimeter_; }
+    const Calorimeter& calorimeter() const { return calorimeter_; }
 
   private:
     struct Snap {
@@ -98,6 +106,8 @@ class Experiment {
     std::int64_t last_step_ = 0;
     double time_ = 0.0;
     PressureGauge pressure_;
+    EnergySeries energy_;
+    Calorimeter calorimeter_;
 };
 
 }  // namespace statphys

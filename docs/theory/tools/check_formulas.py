@@ -272,6 +272,7 @@ def main():
 
     print("-- condensation under thermal walls: the energy ledger")
     check_condense()
+    check_calorimeter()
 
     print("-- the ideal-gas lines and their readouts")
     check_reference()
@@ -814,6 +815,25 @@ def check_condense():
     report("condensation: the droplet warmer than the walls (0.62 at t = 4000)",
            round(last["T_kin"], 2) == 0.62 and np.all(rows["T_kin"] > 0.5),
            f"T_kin {', '.join(f'{x:.2f}' for x in rows['T_kin'])} (walls at 0.5)")
+
+
+def check_calorimeter():
+    """The heat capacity of the ideal gas in the plane from a slow ramp of the walls' T
+    (theory_data: calorimeter): C/N = 1 (equipartition, k_B = 1) within each reading's error,
+    the mean of three within 5 %, and the three as the text quotes them."""
+    path = DATA / "calorimeter.csv"
+    if not path.exists():
+        report("heat capacity of the ideal gas", False, "data missing")
+        return
+    rows = np.atleast_1d(np.genfromtxt(path, delimiter=",", names=True))
+    c, err = rows["C"], rows["error"]
+    quoted = [1.005, 1.045, 1.029]
+    report("heat capacity: C/N = 1 within 3 errors, mean within 5 %",
+           bool(np.all(np.abs(c - 1) < 3 * err) and abs(c.mean() - 1) < 0.05 and np.all(err < 0.05)),
+           f"C/N {', '.join(f'{x:.3f} ± {e:.3f}' for x, e in zip(c, err))}")
+    report("heat capacity: the three as quoted (1.005, 1.045, 1.029, ± 0.03)",
+           len(c) == 3 and all(round(x, 3) == q for x, q in zip(c, quoted)) and np.all(np.round(err, 2) == 0.03),
+           f"C/N {', '.join(f'{x:.3f}' for x in c)}")
 
 
 def rect_energy_law(t, T=5.0, m=1.0):
