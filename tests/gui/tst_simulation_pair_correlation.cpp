@@ -129,6 +129,24 @@ class TestSimulationPairCorrelation : public QObject {
         QCOMPARE(panel->ax_histd->axis(QCPAxis::atLeft)->label(), QStringLiteral("p(r)"));
     }
 
+    // A followed pair has one distance, no neighbours: no bars, and the readout says why.
+    void followed_pair_says_g_is_of_all_pairs() {
+        QTest::mouseClick(page->btn_gr, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page->reference_laws != nullptr, 10000);
+        page->particle_selection_mode = true;
+        page->selected_particles = {0, 1};
+        sim.timed_refreshes(4);
+        HistogramPanel* panel = page->hist_panel;
+        QVERIFY(!panel->bars_distances->visible());
+        QVERIFY(!panel->unity_line->visible());
+        QCOMPARE(panel->reference->readout_item(2)->text(), text_of(sim.lang, "hist.gr.pair"));
+        // Back to all particles, g is drawn again.
+        page->particle_selection_mode = false;
+        page->selected_particles.clear();
+        sim.timed_refreshes(2);
+        QVERIFY(panel->bars_distances->visible() && panel->unity_line->visible());
+    }
+
     // With the ideal-gas lines on as well, the distance area shows g and no p(r) line; the
     // other areas keep their lines.
     void lines_and_g_together() {

@@ -504,6 +504,11 @@ void HistogramPanel::draw_pair_correlation(const PairCorrelationInput& gr, int b
     bars_distances->setVisible(false);
     Extent e;
     const auto reason = [&](const char* key) { gr_readout_.push_back({text(lang, key, key)}); };
+    if (gr.pair_followed) {
+        reason("hist.gr.pair");
+        apply_ranges(ax_histd, e, false);
+        return;
+    }
     switch (gr.laws.status) {
         case ReferenceState::Status::Ready:
             break;

@@ -68,6 +68,9 @@ struct PairCorrelationInput {
     std::span<const double> values;
     std::vector<std::size_t> sizes;
     int particles = 0;
+    // A followed pair is drawn instead of all particles: one distance has no neighbours to
+    // count, and the readout says g(r) is of all pairs.
+    bool pair_followed = false;
 };
 
 class HistogramPanel : public QWidget {

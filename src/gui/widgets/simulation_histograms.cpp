@@ -102,10 +102,13 @@ void SimulationWidget::_draw_selected_store() {
     _request_reference_laws();
     const ReferenceState ref = _reference_state();
     const PairSeries& d = stores.selected_particles_data;
-    // One followed pair has one particle's neighbour: g(r) over all pairs only.
+    // One followed pair has one particle's neighbour: g(r) is of all pairs only, and says so.
+    PairCorrelationInput gr;
+    gr.on = gr_on && distance_display_mode == 0;
+    gr.pair_followed = true;
     hist_panel->draw(series_of({&d.x, &d.y, &d.distances, &d.dx, &d.dy, &d.signed_distance},
                                ref.status == ReferenceState::Status::Ready),
-                     distance_display_mode, bins_count, _lang(), ref);
+                     distance_display_mode, bins_count, _lang(), ref, gr);
 }
 
 void SimulationWidget::_sample_histograms() {
