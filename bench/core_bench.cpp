@@ -15,6 +15,7 @@
 #include "stats/density_histogram.h"
 #include "stats/histogram_store.h"
 #include "stats/ideal_gas_laws.h"
+#include "stats/pair_correlation.h"
 #include "stats/samplers.h"
 #include "utils/kernels.h"
 
@@ -424,5 +425,36 @@ void BM_IdealGasAgreement(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdealGasAgreement)->Arg(36)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// What g(r) costs a refresh of the distance histogram: from the store at its cap (10^5
+// distances of 100 particles in snapshots of 4 950 pairs) and the drawn vessel's distance law,
+// range 0 the bin count and range 1 whether the batch-by-batch counting is included (1: the
+// counting the bars share with it, timed for when no readout has counted them already).
+void BM_PairCorrelation(benchmark::State& state) {
+    const System s = seeded_system("poly", 100, "None", 53);
+    const IdealGasLaws laws = ideal_gas_laws(s.vessel, 3.0);
+    const auto n = static_cast<std::size_t>(MAX_ACCUMULATED_POINTS);
+    std::vector<double> ds;
+    std::vector<std::size_t> sizes;
+    std::mt19937_64 rng(61);
+    while (ds.size() < n) {
+        const std::vector<double> d = s.pairwise_distances_fast(5000, &rng);
+        ds.insert(ds.end(), d.begin(), d.end());
+        sizes.push_back(d.size());
+    }
+    const auto bins = static_cast<std::size_t>(state.range(0));
+    const double width = laws.distance.hi() / static_cast<double>(bins);
+    const bool count = state.range(1) != 0;
+    const BatchCounts counted = count_in_batches(ds, sizes, 0.0, 1.0 / width, bins);
+    for (auto _ : state) {
+        BatchCounts fresh;
+        if (count) fresh = count_in_batches(ds, sizes, 0.0, 1.0 / width, bins);
+        const BatchCounts& c = count ? fresh : counted;
+        const auto g = pair_correlation(c, laws.distance, 0.0, width);
+        if (g) benchmark::DoNotOptimize(first_shell(*g, c, 100));
+    }
+    state.SetLabel(count ? "with counting" : "from the counts");
+}
+BENCHMARK(BM_PairCorrelation)->ArgsProduct({{36, 100}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

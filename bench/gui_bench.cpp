@@ -246,6 +246,24 @@ BENCHMARK(BM_GuiHistogramRefreshReference)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// The refresh in the distance mode with g(r) off (range(0) = 0) and on (1), the ideal-gas lines
+// off, over the capped stores: on, the distances are counted batch by batch of their snapshots
+// and divided by the law's masses, with the first shell's readout.
+void BM_GuiHistogramRefreshPairCorrelation(benchmark::State& state) {
+    auto page = make_page(100);
+    fill_to_caps(*page);
+    if (state.range(0) != 0) {
+        page->btn_gr->click();
+        while (!page->reference_laws) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    for (auto _ : state) {
+        page->_update_histograms();
+        page->canvas_hist->replot(QCustomPlot::rpImmediateRefresh);
+    }
+    state.counters["gr_on"] = double(state.range(0));
+}
+BENCHMARK(BM_GuiHistogramRefreshPairCorrelation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The refresh's two halves at the caps (mode 1, the largest): sampling and binning with the
 // bars' data set, then the paint alone.
 void BM_GuiHistogramDataAtCaps(benchmark::State& state) {

@@ -279,6 +279,8 @@ def main():
 
     print("-- pressure at the walls and the equation of state")
     check_pressure()
+    print("-- pair correlation: the square's pairs, neighbours and the crystal's shells")
+    check_pair_correlation()
 
     print()
     if FAILED:
@@ -845,6 +847,67 @@ def rect_energy_law(t, T=5.0, m=1.0):
     t = np.atleast_1d(t)
     comp = np.array([np.trapz(w * 0.5 * m * (u / (1 + c * np.abs(u) * tk)) ** 2, u) for tk in t])
     return 2 * comp
+
+
+
+def square_distance_density(r, L):
+    """Distance between two uniform points of an L x L square, for r <= L."""
+    return 2 * r / L**4 * (np.pi * L * L - 4 * r * L + r * r)
+
+
+def check_pair_correlation():
+    L = F.SIDE
+    # The square's own law against the unbounded plane's 2 pi r / A: its closed form, then
+    # the counted distances of random pairs.
+    short = {r: 1 - square_distance_density(r, L) / (2 * np.pi * r / L**2) for r in (10, 60)}
+    pts = RNG.uniform(0, L, size=(2, 2_000_000, 2))
+    d = np.hypot(*(pts[0] - pts[1]).T)
+    counted = {}
+    for r in (10, 60):
+        m = np.mean((d >= r - 2) & (d < r + 2)) / 4
+        counted[r] = 1 - m / (2 * np.pi * r / L**2)
+    ok = abs(short[10] - 0.065) < 0.0005 and abs(short[60] - 0.36) < 0.005
+    ok = ok and all(abs(counted[r] - short[r]) < 0.02 for r in short)
+    report("g normalisation: square's pairs cut off", ok,
+           f"r=10: {short[10]:.3f}, r=60: {short[60]:.3f} (counted {counted[10]:.3f}, {counted[60]:.3f}; text 6.5 %, 36 %)")
+    plane = 99 * np.pi * 23**2 / L**2
+    own = 99 * integral(lambda r: square_distance_density(r, L), 0, 23)
+    report("ideal-gas neighbours n(23), N = 100", abs(plane - 4.4) < 0.05 and abs(own - 3.9) < 0.05,
+           f"rho pi r^2 {plane:.2f} (text 4.4), the square's law {own:.2f} (text 3.9)")
+    # Bonds of a triangular patch: three rings around one site, and a compact 100.
+    a0 = 1.0
+    sites = np.array([(a0 * (i + 0.5 * j), a0 * np.sqrt(3) / 2 * j)
+                      for i in range(-3, 4) for j in range(-3, 4) if abs(i + j) <= 3])
+    dist = np.hypot(*(sites[:, None, :] - sites[None, :, :]).transpose(2, 0, 1))
+    bonds = int(np.sum(np.abs(dist - a0) < 1e-9) // 2)
+    compact = 3 * 100 - np.sqrt(12 * 100 - 3)
+    ok = len(sites) == 37 and bonds == 90 and abs(2 * bonds / 37 - 4.86) < 0.005
+    ok = ok and abs(compact - 265) < 1 and abs(2 * compact / 100 - 5.3) < 0.05
+    report("neighbours of triangular patches", ok,
+           f"{len(sites)} sites, {bonds} bonds, n = {2 * bonds / len(sites):.2f}; compact 100: {compact:.0f}, n = {2 * compact / 100:.2f}")
+    # The shells: at the pair minimum, and of the infinite lattice of the cut-off force at
+    # T = 0, where the virial sum of r F(r) over the neighbours vanishes.
+    r1 = 2 ** (1 / 6) * F.SIGMA
+    pair = [r1, np.sqrt(3) * r1, 2 * r1]
+    ij = np.array([(i, j) for i in range(-8, 9) for j in range(-8, 9) if (i, j) != (0, 0)], float)
+
+    def virial(a):
+        r = a * np.hypot(ij[:, 0] + 0.5 * ij[:, 1], np.sqrt(3) / 2 * ij[:, 1])
+        r = r[r <= F.CUTOFF[3]]
+        return float(np.sum(r * F.force(3, r)))
+
+    lo, hi = 0.9 * r1, 1.05 * r1
+    for _ in range(80):
+        mid = 0.5 * (lo + hi)
+        lo, hi = (mid, hi) if virial(mid) > 0 else (lo, mid)
+    a = 0.5 * (lo + hi)
+    lattice = [a, np.sqrt(3) * a, 2 * a]
+    ok = all(abs(p - t) < 0.05 for p, t in zip(pair, (16.8, 29.2, 33.7)))
+    ok = ok and abs(a - 16.68) < 0.005 and all(abs(p - t) < 0.05 for p, t in zip(lattice, (16.7, 28.9, 33.4)))
+    ok = ok and abs(1 - a / r1 - 0.009) < 0.0005
+    report("LJ crystal shells, sigma = 15", ok,
+           "pair minimum " + ", ".join(f"{p:.2f}" for p in pair) + "; cut-off lattice "
+           + ", ".join(f"{p:.2f}" for p in lattice) + f" ({100 * (1 - a / r1):.2f} % inside)")
 
 
 if __name__ == "__main__":

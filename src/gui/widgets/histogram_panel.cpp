@@ -17,7 +17,9 @@
 #include "gui/widgets/pressure_view.h"
 #include "gui/widgets/plot_style.h"
 #include "gui/widgets/sim_scene.h"
+#include "gui/number_text.h"
 #include "stats/density_histogram.h"
+#include "stats/pair_correlation.h"
 
 namespace statphys {
 
@@ -224,6 +226,7 @@ HistogramPanel::HistogramPanel(QWidget* parent) : QWidget(parent) {
     };
     btn_energy_view = make_switch("btn_energy_view", "#9d8ec7", "#8a7ab8", "#6c5ba7");
     btn_reference = make_switch("btn_reference", "#8fa39a", "#7b9489", "#3f6b5a");
+    btn_gr = make_switch("btn_gr", "#8fa39a", "#7b9489", "#3f6b5a");
     arrange_header(std::numeric_limits<int>::max());
     layout->addLayout(header_);
 
@@ -269,6 +272,15 @@ HistogramPanel::HistogramPanel(QWidget* parent) : QWidget(parent) {
     red.setAlphaF(0.7f);
     zero_line->setPen(QPen(red, points_to_px(1.5), Qt::DashLine));
     zero_line->setVisible(false);
+    unity_line = new QCPItemStraightLine(canvas_hist);
+    unity_line->setSelectable(false);
+    unity_line->setClipAxisRect(ax_histd);
+    unity_line->point1->setAxes(xaxis(ax_histd), yaxis(ax_histd));
+    unity_line->point2->setAxes(xaxis(ax_histd), yaxis(ax_histd));
+    unity_line->point1->setCoords(0.0, 1.0);
+    unity_line->point2->setCoords(1.0, 1.0);
+    unity_line->setPen(QPen(QColor(40, 40, 40), points_to_px(1.5), Qt::DashLine));
+    unity_line->setVisible(false);
 
     legend_d = new QCPLegend();
     ax_histd->insetLayout()->addElement(legend_d, Qt::AlignTop | Qt::AlignRight);
@@ -310,7 +322,10 @@ int HistogramPanel::arrange_header(int width) {
     const auto need = [](QWidget* w) {
         return std::max(w->minimumWidth(), w->minimumSizeHint().width());
     };
-    const std::vector<QWidget*> buttons{btn_reference, btn_energy_view, btn_switch_display_mode};
+    // The g(r) button keeps its room while hidden (outside the distance mode), so that the
+    // header need not be arranged again when the mode changes.
+    const std::vector<QWidget*> buttons{btn_reference, btn_gr, btn_energy_view,
+                                        btn_switch_display_mode};
     // The buttons on as few rows as hold them, in order, each row at most `width` wide.
     std::vector<std::vector<QWidget*>> rows;
     int used = 0;
@@ -326,7 +341,8 @@ int HistogramPanel::arrange_header(int width) {
     int all = -SPACING;
     for (QWidget* b : buttons) all += SPACING + need(b);
     if (need(hist_title) + SPACING + all <= width) {
-        rows = {{hist_title, btn_reference, btn_energy_view, btn_switch_display_mode}};
+        rows = {{hist_title}};
+        rows.front().insert(rows.front().end(), buttons.begin(), buttons.end());
     } else {
         rows.insert(rows.begin(), {hist_title});
     }
@@ -394,6 +410,7 @@ void HistogramPanel::clear_axes() {
         b->setVisible(false);
     }
     zero_line->setVisible(false);
+    unity_line->setVisible(false);
     legend_d->clearItems();
     legend_d->setVisible(false);
     for (QCPItemText* t : {title_x, title_y, title_d}) t->setText(QString());
@@ -408,7 +425,7 @@ void HistogramPanel::clear_axes() {
 }
 
 void HistogramPanel::draw(const HistogramSeries& s, int mode, int bins, Lang lang,
-                          const ReferenceState& ref) {
+                          const ReferenceState& ref, const PairCorrelationInput& gr) {
     // The ideal-gas line of a drawn series, over the same bins; the area's range takes it in.
     const auto law = [&](int area, const char* key, const std::optional<DensityHistogram>& h,
                          int series, Extent& e) {
@@ -470,6 +487,8 @@ void HistogramPanel::draw(const HistogramSeries& s, int mode, int bins, Lang lan
         apply_ranges(ax_histd, ed, true);
         set_labels(ax_histd, QStringLiteral("p(rₛ)"), QStringLiteral("rₛ"));
         title_d->setText(text(lang, "sim.display_mode.signed", "Расстояние со знаком"));
+    } else if (gr.on) {
+        draw_pair_correlation(gr, bins, lang);
     } else {
         law(2, "distances",
             fill_bars(bars_distances, s.distances, bins, ed, support("distances"),
@@ -479,8 +498,93 @@ void HistogramPanel::draw(const HistogramSeries& s, int mode, int bins, Lang lan
         title_d->setText(QString::fromUtf8(statphys::tr(lang, "sim.hist.r")));
     }
     reference->finish(ref, lang);
+    if (mode == 0 && gr.on) reference->set_readout(2, std::move(gr_readout_));
+    gr_readout_.clear();
     for (QCPAxisRect* r : {ax_histx, ax_histy, ax_histd}) set_tick_font(r, 11);
     fit_areas();
+}
+
+void HistogramPanel::draw_pair_correlation(const PairCorrelationInput& gr, int bins, Lang lang) {
+    title_d->setText(text(lang, "hist.gr.title", "g(r)"));
+    set_labels(ax_histd, QStringLiteral("g(r)"), QStringLiteral("r"));
+    gr_readout_.clear();
+    bars_distances->data()->clear();
+    bars_distances->setVisible(false);
+    Extent e;
+    const auto reason = [&](const char* key) { gr_readout_.push_back({text(lang, key, key)}); };
+    if (gr.pair_followed) {
+        reason("hist.gr.pair");
+        apply_ranges(ax_histd, e, false);
+        return;
+    }
+    switch (gr.laws.status) {
+        case ReferenceState::Status::Ready:
+            break;
+        case ReferenceState::Status::TooIntricate:
+            gr_readout_.push_back({text(lang, "hist.reference.too_intricate", "%1")
+                                       .arg(MAX_OUTLINE_CROSSINGS)});
+            break;
+        case ReferenceState::Status::NoVessel:
+            reason("hist.reference.no_vessel");
+            break;
+        case ReferenceState::Status::EmptyRegion:
+            reason("hist.reference.empty_region");
+            break;
+        case ReferenceState::Status::Off:
+        case ReferenceState::Status::Computing:
+            reason("hist.reference.computing");
+            break;
+    }
+    const BinnedLaw* law = gr.laws.laws ? &gr.laws.laws->distance : nullptr;
+    std::optional<PairCorrelation> g;
+    DensityHistogram h;
+    if (gr.laws.status == ReferenceState::Status::Ready && law != nullptr && !law->empty() &&
+        !gr.values.empty()) {
+        // The bins over the law's whole support, counted batch by batch of the snapshots.
+        h = density_histogram(gr.values, std::span<const std::size_t>(gr.sizes), bins,
+                              std::pair{law->lo(), law->hi()});
+        if (h.batches) g = pair_correlation(*h.batches, *law, h.lo, h.width);
+    }
+    if (g) {
+        QVector<double> keys, values;
+        for (std::size_t k = 0; k < g->bins(); ++k) {
+            if (!g->kept(k)) continue;
+            keys.push_back(g->center(k));
+            values.push_back(g->g[k]);
+            e.top = std::max(e.top, g->g[k]);
+        }
+        bars_distances->setWidth(h.width);
+        bars_distances->setData(keys, values, true);
+        bars_distances->setVisible(!keys.isEmpty());
+        e.lo = h.lo;
+        e.hi = h.lo + h.width * static_cast<double>(g->bins());
+        e.any = true;
+        e.top = std::max(e.top, 1.2);
+        unity_line->setVisible(true);
+        QStringList parts{text(lang, "hist.gr.snapshots", "%1").arg(g->snapshots)};
+        const auto shell = first_shell(*g, *h.batches, gr.particles);
+        if (!shell) {
+            parts << text(lang, "hist.gr.no_peak", "");
+        } else {
+            parts << text(lang, "hist.gr.peak", "%1 %2 %3")
+                         .arg(number_text(shell->peak, 1), number_text(shell->peak_error, 1),
+                              number_text(shell->g_peak, 2));
+            if (shell->minimum && shell->neighbours && shell->neighbours_error) {
+                parts << text(lang, "hist.gr.neighbours", "%1 %2 %3")
+                             .arg(number_text(*shell->minimum, 1),
+                                  number_text(*shell->neighbours, 2),
+                                  number_text(*shell->neighbours_error, 2));
+            } else if (shell->minimum && shell->neighbours) {
+                parts << text(lang, "hist.gr.neighbours_bare", "%1 %2")
+                             .arg(number_text(*shell->minimum, 1),
+                                  number_text(*shell->neighbours, 2));
+            } else {
+                parts << text(lang, "hist.gr.no_minimum", "");
+            }
+        }
+        gr_readout_.push_back(parts);
+    }
+    apply_ranges(ax_histd, e, false);
 }
 
 bool HistogramPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -4,11 +4,13 @@
 // whichever store the page hands over.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "config/strings.h"
 #include "gui/widgets/reference_overlay.h"
@@ -58,6 +60,20 @@ struct HistogramSeries {
     std::array<std::optional<ValueRange>, 6> ranges{};
 };
 
+// What the pair correlation g(r) is drawn from while its button is on, in the distance mode:
+// the vessel's laws (their state as the ideal-gas lines have it), the distance store's values
+// of the present conditions with their snapshots, and the number of particles.
+struct PairCorrelationInput {
+    bool on = false;
+    ReferenceState laws;
+    std::span<const double> values;
+    std::vector<std::size_t> sizes;
+    int particles = 0;
+    // A followed pair is drawn instead of all particles: one distance has no neighbours to
+    // count, and the readout says g(r) is of all pairs.
+    bool pair_followed = false;
+};
+
 class HistogramPanel : public QWidget {
     Q_OBJECT
   public:
@@ -68,6 +84,7 @@ class HistogramPanel : public QWidget {
     QPushButton* btn_switch_display_mode = nullptr;
     QPushButton* btn_energy_view = nullptr;  // checkable: the speed and temperature view
     QPushButton* btn_reference = nullptr;    // checkable: the ideal-gas lines and readouts
+    QPushButton* btn_gr = nullptr;           // checkable: g(r) in place of p(r), distance mode
     QCustomPlot* canvas_hist = nullptr;
     EnergyView* energy_view = nullptr;  // in place of the three histograms while shown
     PressureView* pressure_view = nullptr;  // P over time, under the energy view, shown with it
@@ -83,6 +100,7 @@ class HistogramPanel : public QWidget {
     QCPBars* bars_dy = nullptr;
     QCPBars* bars_signed = nullptr;
     QCPItemStraightLine* zero_line = nullptr;  // mode 2 only
+    QCPItemStraightLine* unity_line = nullptr;  // g = 1, while g(r) is shown
     QCPLegend* legend_d = nullptr;             // mode 1 only, with the drawn series
     QCPItemText* title_x = nullptr;
     QCPItemText* title_y = nullptr;
@@ -97,8 +115,10 @@ class HistogramPanel : public QWidget {
     // Draws the three areas from `series` with `bins` equal-width bins per series, the third
     // area by display mode `mode` (0 distance, 1 projections, 2 signed distance), the titles
     // in `lang`; with the reference on, the ideal-gas law of each drawn series over its bars.
+    // With `gr` on in mode 0 the third area shows g(r) of the distances instead, with the line
+    // g = 1 and the first shell's readout.
     void draw(const HistogramSeries& series, int mode, int bins, Lang lang,
-              const ReferenceState& ref = {});
+              const ReferenceState& ref = {}, const PairCorrelationInput& gr = {});
     // Asks for a paint when the event loop is next idle.
     void request_repaint();
     // Shows the speed and temperature view in place of the three histograms, or back.
@@ -121,7 +141,9 @@ class HistogramPanel : public QWidget {
 
   private:
     QCPAxisRect* make_axes();
+    void draw_pair_correlation(const PairCorrelationInput& gr, int bins, Lang lang);
     QCPLayoutInset* inset_ = nullptr;
+    std::vector<QStringList> gr_readout_;  // the g(r) readout of the drawing under way
     QVBoxLayout* header_ = nullptr;
 };
 

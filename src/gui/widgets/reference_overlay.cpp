@@ -224,6 +224,15 @@ double ReferenceOverlay::add(int area, const char* key, const DensityHistogram& 
     return top;
 }
 
+void ReferenceOverlay::set_readout(int area, std::vector<QStringList> lines) {
+    QStringList joined;
+    for (const QStringList& parts : lines) joined << parts.join(QStringLiteral(" · "));
+    QCPItemText* t = readouts_[static_cast<std::size_t>(area)];
+    t->setText(joined.join(QLatin1Char('\n')));
+    t->setVisible(!lines.empty());
+    parts_[static_cast<std::size_t>(area)] = std::move(lines);
+}
+
 void ReferenceOverlay::finish(const ReferenceState& state, Lang lang) {
     const char* reason = nullptr;
     switch (state.status) {

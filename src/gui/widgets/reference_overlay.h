@@ -69,6 +69,9 @@ class ReferenceOverlay {
     // Writes the readouts of the series added since the last clear, or the reason for no
     // line, in `lang`.
     void finish(const ReferenceState& state, Lang lang);
+    // Shows `lines` (each made of parts) as the readout of area `area`, in its strip, in place
+    // of whatever finish wrote there: another measure of the area's histogram.
+    void set_readout(int area, std::vector<QStringList> lines);
     // Sets the readout of area `area` as lines at most `width` pixels wide in `font`,
     // breaking between its parts; a single part wider than that stays on a line of its own.
     void wrap_readout(int area, const QFont& font, double width);

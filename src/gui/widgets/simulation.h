@@ -46,6 +46,8 @@ class QCustomPlot;
 
 namespace statphys {
 
+struct PairCorrelationInput;
+
 class HistogramPanel;
 struct ReferenceState;
 class WinCheckBox;
@@ -94,6 +96,9 @@ class SimulationWidget : public QWidget {
     // The ideal-gas reference over the histograms: whether it is shown, and the laws of the
     // vessel and radius in force, computed on a worker thread (null while they are computed).
     bool reference_on = false;
+    // The pair correlation g(r) in place of the distance histogram (distance mode only); it
+    // divides by the same laws, asked for while either is on.
+    bool gr_on = false;
     std::shared_ptr<const IdealGasLaws> reference_laws;
     // The page's own worker for the laws: one thread, made on the first request. Not the
     // toolkit's shared pool, whose threads the raster engine borrows for large fills and then
@@ -170,6 +175,7 @@ class SimulationWidget : public QWidget {
     QPushButton* btn_switch_display_mode = nullptr;
     QPushButton* btn_energy_view = nullptr;
     QPushButton* btn_reference = nullptr;
+    QPushButton* btn_gr = nullptr;
     QCustomPlot* canvas_hist = nullptr;
 
     // ---- Scene and clock ----
@@ -217,6 +223,10 @@ class SimulationWidget : public QWidget {
     // ---- Ideal-gas reference ----
     void _toggle_reference();
     void _update_reference_button();
+    void _toggle_gr();
+    void _update_gr_button();
+    // What g(r) is drawn from: off unless its button is on and the distances are shown.
+    PairCorrelationInput _pair_correlation_input(const BoundedSeries& distances) const;
     // Starts computing the laws when the vessel or radius in force is not the one the laws
     // held (or being computed) are for; the result comes back to the page's thread, and one
     // for a vessel that has been replaced meanwhile is dropped. A request still waiting for

@@ -92,7 +92,8 @@ void SimulationWidget::_draw_all_particles_store() {
                                 &stores.accumulated_distances, &stores.accumulated_dx,
                                 &stores.accumulated_dy, &stores.accumulated_signed},
                                ref.status == ReferenceState::Status::Ready),
-                     distance_display_mode, bins_count, _lang(), ref);
+                     distance_display_mode, bins_count, _lang(), ref,
+                     _pair_correlation_input(stores.accumulated_distances));
 }
 
 void SimulationWidget::_draw_selected_store() {
@@ -101,9 +102,13 @@ void SimulationWidget::_draw_selected_store() {
     _request_reference_laws();
     const ReferenceState ref = _reference_state();
     const PairSeries& d = stores.selected_particles_data;
+    // One followed pair has one particle's neighbour: g(r) is of all pairs only, and says so.
+    PairCorrelationInput gr;
+    gr.on = gr_on && distance_display_mode == 0;
+    gr.pair_followed = true;
     hist_panel->draw(series_of({&d.x, &d.y, &d.distances, &d.dx, &d.dy, &d.signed_distance},
                                ref.status == ReferenceState::Status::Ready),
-                     distance_display_mode, bins_count, _lang(), ref);
+                     distance_display_mode, bins_count, _lang(), ref, gr);
 }
 
 void SimulationWidget::_sample_histograms() {
@@ -158,6 +163,7 @@ void SimulationWidget::_on_bins_changed(int value) {
 void SimulationWidget::_switch_display_mode() {
     distance_display_mode = (distance_display_mode + 1) % 3;
     _update_display_mode_button();
+    _update_gr_button();
     _update_histograms();
 }
 

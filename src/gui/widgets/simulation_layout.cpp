@@ -270,6 +270,7 @@ void SimulationWidget::_build_ui() {
     btn_switch_display_mode = hist_panel->btn_switch_display_mode;
     btn_energy_view = hist_panel->btn_energy_view;
     btn_reference = hist_panel->btn_reference;
+    btn_gr = hist_panel->btn_gr;
     canvas_hist = hist_panel->canvas_hist;
     connect(btn_switch_display_mode, &QPushButton::clicked, this,
             [this] { _switch_display_mode(); });
@@ -278,6 +279,7 @@ void SimulationWidget::_build_ui() {
         if (energy_view) _draw_energy_view();
     });
     connect(btn_reference, &QPushButton::clicked, this, [this] { _toggle_reference(); });
+    connect(btn_gr, &QPushButton::clicked, this, [this] { _toggle_gr(); });
 
     spin_bins = new QSpinBox(settings_panel);
     spin_bins->setRange(5, 100);
@@ -448,6 +450,7 @@ void SimulationWidget::update_language(Lang lang) {
     // The view's texts are written as it draws; a paused page would keep the old ones.
     if (energy_view) _draw_energy_view();
     _update_reference_button();
+    _update_gr_button();
     set_lbl(QStringLiteral("lbl_pot"), "sim.pot");
     set_lbl(QStringLiteral("help_pot"), "sim.pot.help");
     for (const char* k : {"eps", "sigma", "De", "a", "r0"}) set_row(k);

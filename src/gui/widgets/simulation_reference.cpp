@@ -39,8 +39,45 @@ void SimulationWidget::_update_reference_button() {
         _text("hist.btn.reference.tooltip").arg(QString::number(DIFFERS_NOISE_LEVELS)));
 }
 
+void SimulationWidget::_toggle_gr() {
+    gr_on = btn_gr->isChecked();
+    if (gr_on) _request_reference_laws();
+    _draw_histograms();
+}
+
+void SimulationWidget::_update_gr_button() {
+    btn_gr->setChecked(gr_on);
+    btn_gr->setText(_text("hist.btn.gr"));
+    btn_gr->setToolTip(_text("hist.btn.gr.tooltip"));
+    btn_gr->setVisible(distance_display_mode == 0);
+}
+
+PairCorrelationInput SimulationWidget::_pair_correlation_input(
+    const BoundedSeries& distances) const {
+    PairCorrelationInput in;
+    if (!gr_on || distance_display_mode != 0) return in;
+    in.on = true;
+    in.values = distances.current_values();
+    in.sizes = distances.current_snapshot_sizes();
+    in.particles = system ? system->n() : 0;
+    // The laws' state as the lines would have it, whether or not the lines are shown.
+    if (!reference_laws) {
+        in.laws.status = ReferenceState::Status::Computing;
+    } else if (reference_laws->ok()) {
+        in.laws.status = ReferenceState::Status::Ready;
+        in.laws.laws = reference_laws;
+    } else {
+        in.laws.status = reference_laws->reason == NoLawReason::EmptyRegion
+                             ? ReferenceState::Status::EmptyRegion
+                         : reference_laws->reason == NoLawReason::TooIntricate
+                             ? ReferenceState::Status::TooIntricate
+                             : ReferenceState::Status::NoVessel;
+    }
+    return in;
+}
+
 void SimulationWidget::_request_reference_laws() {
-    if (!reference_on || !system) return;
+    if ((!reference_on && !gr_on) || !system) return;
     const double radius = system->radius;
     if (_reference_vessel && same_vessel(*_reference_vessel, system->vessel) &&
         _reference_radius == radius) {
@@ -75,13 +112,13 @@ void SimulationWidget::_request_reference_laws() {
         // A later request means the vessel changed while this one was computed.
         if (request != _reference_request || watcher->future().resultCount() == 0) return;
         reference_laws = watcher->future().result();
-        if (reference_on) _draw_histograms();
+        if (reference_on || gr_on) _draw_histograms();
     });
     watcher->setFuture(future);
 }
 
 void SimulationWidget::_refresh_reference() {
-    if (!reference_on) return;
+    if (!reference_on && !gr_on) return;
     _request_reference_laws();
     _draw_histograms();
 }

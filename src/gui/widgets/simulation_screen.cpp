@@ -88,6 +88,7 @@ void SimulationWidget::_fix_top_bar_widths() {
         {btn_back_top, {"sim.btn.back"}, 120},
         {btn_energy_view, {"sim.energy.button"}, 120},
         {btn_reference, {"hist.btn.reference"}, 120},
+        {btn_gr, {"hist.btn.gr"}, 70},
         // The histogram header's mode button names the mode it shows.
         {btn_switch_display_mode,
          {"sim.display_mode.distance", "sim.display_mode.projections", "sim.display_mode.signed"},
