@@ -8,14 +8,23 @@ cd "$(dirname "$0")"
 export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
 
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release -DSTATPHYS_BUILD_BENCH=OFF
+# A compile cache, where there is one, makes a rerun after a small change quick.
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+
+# The Release tree is configured as the Debian package is (prefix /usr, Debian's hardening
+# flags), so the package test below packs these very binaries instead of compiling the program
+# once more.
+# shellcheck source=scripts/deb-build-flags.sh
+. scripts/deb-build-flags.sh
+cmake -S . -B build/test "${DEB_CMAKE_ARGS[@]}" -DSTATPHYS_BUILD_BENCH=OFF "${launcher[@]}"
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test --output-on-failure -j"$jobs"
 
-# Building, installing, starting and purging the Debian package changes the system, so it
-# runs only as root (as CI does); it puts everything back when done.
+# Installing, starting and purging the Debian package changes the system, so it runs only as
+# root (as CI does); it puts everything back when done.
 if [ "$(id -u)" -eq 0 ]; then
-  tests/package/install_test.sh
+  tests/package/install_test.sh build/test
 else
   echo "install_test: skipped (needs root to install the package)"
 fi
@@ -23,7 +32,7 @@ fi
 # The sanitizers find their faults at -O1 as well as at -O2, and the tree compiles much faster;
 # -g1 keeps the line tables their reports need.
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-  -DSTATPHYS_SANITIZE=ON -DSTATPHYS_BUILD_BENCH=OFF
+  -DSTATPHYS_SANITIZE=ON -DSTATPHYS_BUILD_BENCH=OFF "${launcher[@]}"
 cmake --build build/asan -j"$jobs"
 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan --output-on-failure -j"$jobs"

@@ -3,7 +3,10 @@
 # for the prefix /usr in a build folder of its own (no tests, no benchmarks) and packs it with
 # CPack. The last line printed is the path of the .deb.
 #
-# Usage: scripts/package-deb.sh [BUILD_DIR]      (default build/deb)
+# Usage: scripts/package-deb.sh [BUILD_DIR]          (default build/deb)
+#        scripts/package-deb.sh --from BUILD_DIR     packs a tree that is already built, as it
+#            is (test.sh's build/test): no configuring, no compiling. The tree must have been
+#            configured with the settings of scripts/deb-build-flags.sh, which is checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -30,28 +33,48 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+pack_only=0
+if [ "${1:-}" = "--from" ]; then
+  if [ -z "${2:-}" ]; then
+    echo "package-deb: --from needs the build folder to pack" >&2
+    exit 2
+  fi
+  pack_only=1
+  shift
+fi
 build_dir="${1:-build/deb}"
 case "$build_dir" in /*) ;; *) build_dir="$root/$build_dir" ;; esac
 
-# Debian's hardening flags, all of them (stack protector, fortified libc calls, position
-# independent code, relocations read-only and bound at start-up). Its -O2 and -g are left out: the Release build type sets the optimisation, and the package
-# is stripped anyway.
-filter_flags() { tr ' ' '\n' | grep -v -x -e '-O2' -e '-g' | tr '\n' ' '; }
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS | filter_flags)"
-ldflags="$(dpkg-buildflags --get LDFLAGS)"
+# shellcheck source=deb-build-flags.sh
+. "$root/scripts/deb-build-flags.sh"
 
-launcher=()
-if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+if [ "$pack_only" -eq 1 ]; then
+  # A tree configured otherwise would give a package that looks right and is not: another
+  # prefix compiles another resource path into the program, other flags drop the hardening.
+  cache="$build_dir/CMakeCache.txt"
+  if [ ! -f "$cache" ] || [ ! -x "$build_dir/src/statphys-lab" ]; then
+    echo "package-deb: $build_dir holds no built program (no CMakeCache.txt or src/statphys-lab)" >&2
+    exit 1
+  fi
+  for arg in "${DEB_CMAKE_ARGS[@]}"; do
+    setting="${arg#-D}"
+    name="${setting%%=*}"
+    want="${setting#*=}"
+    have="$(sed -n "s/^${name}:[A-Z]*=//p" "$cache")"
+    if [ "$have" != "$want" ]; then
+      echo "package-deb: $build_dir was configured with $name='$have', the package needs '$want'" >&2
+      exit 1
+    fi
+  done
+else
+  launcher=()
+  if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 
-cmake -S "$root" -B "$build_dir" \
-  -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_INSTALL_PREFIX=/usr \
-  -DSTATPHYS_BUILD_TESTS=OFF -DSTATPHYS_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="$cxxflags" \
-  -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
-  "${launcher[@]}"
-cmake --build "$build_dir" -j"$(nproc)"
+  cmake -S "$root" -B "$build_dir" "${DEB_CMAKE_ARGS[@]}" \
+    -DSTATPHYS_BUILD_TESTS=OFF -DSTATPHYS_BUILD_BENCH=OFF \
+    "${launcher[@]}"
+  cmake --build "$build_dir" -j"$(nproc)"
+fi
 
 out_dir="$build_dir/package"
 rm -rf "$out_dir"

@@ -4,8 +4,13 @@
 # package and checks that nothing of it is left. It installs a package, so it needs root; it
 # leaves the machine as it found it (packages apt pulled in for it are purged again).
 #
-# Usage: tests/package/install_test.sh        (test.sh runs it when it runs as root)
+# Usage: tests/package/install_test.sh [BUILD_DIR]
+#   With no argument it builds the package in a tree of its own (scripts/package-deb.sh);
+#   given a tree already built with the package's settings, it packs that one as it is
+#   (test.sh passes build/test, which the suite has just built and run).
 set -uo pipefail
+PACKAGE_ARGS=()
+if [ $# -gt 0 ]; then PACKAGE_ARGS=(--from "$(realpath -m "$1")"); fi
 cd "$(dirname "$0")/../.." || exit 1
 
 NAME=statphys-lab
@@ -96,7 +101,7 @@ run_installed() {
 }
 
 echo "== build"
-if ! scripts/package-deb.sh >"$work/build.log" 2>&1; then
+if ! scripts/package-deb.sh "${PACKAGE_ARGS[@]}" >"$work/build.log" 2>&1; then
   tail -n 40 "$work/build.log"
   echo "FAIL: scripts/package-deb.sh"
   failed=$((failed + 1))
