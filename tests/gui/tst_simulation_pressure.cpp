@@ -109,7 +109,9 @@ class TestSimulationPressure : public QObject {
                  text_of(Lang::RU, "sim.P.view.waiting")
                      .arg(number_text(PRESSURE_WINDOW_TIME / PRESSURE_BATCHES, 0)));
 
-        run(80);
+        // Twenty-four batches: ten particles hit the walls a few dozen times in one, so fewer
+        // would leave the means below to chance.
+        run(400);
         const PressureGauge& gauge = page->experiment.pressure();
         const int points = static_cast<int>(gauge.times().size());
         QVERIFY(points >= 4);
@@ -122,12 +124,15 @@ class TestSimulationPressure : public QObject {
             QCOMPARE(view->graph_P->data()->at(k)->key, gauge.times()[k]);
             QCOMPARE(view->graph_P->data()->at(k)->value, gauge.pressures()[k]);
             const double ideal = view->graph_ideal->data()->at(k)->value;
-            QVERIFY(std::abs(ideal - s.n() * s.temp / (side * side)) <
-                    0.5 * s.n() * s.temp / (side * side));
+            QCOMPARE(ideal, gauge.ideal()[k]);
             ideal_mean += ideal / points;
             measured_mean += gauge.pressures()[k] / points;
         }
-        QVERIFY2(std::abs(measured_mean / ideal_mean - 1.0) < 0.25,
+        // A batch's T_kin of ten particles wanders by tens of per cent, so only the mean over
+        // the batches is held to the walls' T.
+        QVERIFY2(std::abs(ideal_mean / (s.n() * s.temp / (side * side)) - 1.0) < 0.2,
+                 qPrintable(QString::number(ideal_mean / (s.n() * s.temp / (side * side)))));
+        QVERIFY2(std::abs(measured_mean / ideal_mean - 1.0) < 0.15,
                  qPrintable(QString::number(measured_mean / ideal_mean)));
         QVERIFY(view->status->text().startsWith(QStringLiteral("Z = ")));
         sim.set_language(Lang::EN);
