@@ -46,6 +46,7 @@ class QCustomPlot;
 
 namespace statphys {
 
+struct Setup;
 class HistogramPanel;
 struct ReferenceState;
 class WinCheckBox;
@@ -155,6 +156,8 @@ class SimulationWidget : public QWidget {
     QPushButton* btn_run = nullptr;
     QPushButton* btn_reset_data = nullptr;
     QPushButton* btn_back = nullptr;
+    QPushButton* btn_save_setup = nullptr;
+    QPushButton* btn_open_setup = nullptr;
     // Back in the top bar, shown while the settings column (with its own Back) is hidden.
     QPushButton* btn_back_top = nullptr;
     QWidget* anim_column = nullptr;
@@ -243,6 +246,9 @@ class SimulationWidget : public QWidget {
     // Ends drawing, or starts it afresh when `restart`: the points go, and with them the
     // preview; the outline in force is shown as it is.
     void _drop_drawing(bool restart);
+    // Makes `vertices`, already found usable, the vessel in force, as closing a drawn outline
+    // does.
+    void _accept_polygon(ParticleArray vertices);
     // Tells the user why a closed outline cannot be the vessel (a box that does not block).
     void _refuse_polygon(PolygonProblem problem);
 
@@ -293,6 +299,19 @@ class SimulationWidget : public QWidget {
     void _append_selected_sample();
     void _draw_all_particles_store();
     void _draw_selected_store();
+
+    // ---- Setup files (simulation_setup.cpp) ----
+    // Every setting as the page shows it now.
+    Setup current_setup() const;
+    // Sets every control to `setup` through the page's own handlers, so that each change
+    // rebuilds and clears as the user's would.
+    void apply_setup(const Setup& setup);
+    // The file behind Save and Open: the text of what went wrong, empty on success. A file
+    // that cannot be opened changes nothing on the page.
+    QString save_setup(const QString& path) const;
+    QString open_setup(const QString& path);
+    void _on_save_setup();
+    void _on_open_setup();
 
   private:
     // The settings as the controls show them.

@@ -316,6 +316,21 @@ void SimulationWidget::_build_ui() {
     });
     btn_back->setMinimumHeight(40);
     panel->addSpacing(6);
+    // Save and Open of a setup file, side by side above Back.
+    auto* setup_row = new QHBoxLayout();
+    setup_row->setSpacing(6);
+    btn_save_setup = new QPushButton(settings_panel);
+    btn_open_setup = new QPushButton(settings_panel);
+    btn_save_setup->setObjectName(QStringLiteral("btn_save_setup"));
+    btn_open_setup->setObjectName(QStringLiteral("btn_open_setup"));
+    for (QPushButton* b : {btn_save_setup, btn_open_setup}) {
+        b->setStyleSheet(button_style("#5a8dba", "#4a7da8", "#3a6d98", "4px", "4px 8px", false));
+        b->setMinimumHeight(40);
+        setup_row->addWidget(b);
+    }
+    connect(btn_save_setup, &QPushButton::clicked, this, [this] { _on_save_setup(); });
+    connect(btn_open_setup, &QPushButton::clicked, this, [this] { _on_open_setup(); });
+    panel->addLayout(setup_row);
     panel->addWidget(btn_back);
 
     scroll_settings = new QScrollArea();
@@ -454,6 +469,10 @@ void SimulationWidget::update_language(Lang lang) {
     btn_clear->setText(text("sim.btn.clear"));
     btn_run->setText(text(running ? "sim.btn.pause" : "sim.btn.start"));
     btn_back->setText(text("sim.btn.back"));
+    btn_save_setup->setText(text("sim.btn.save_setup"));
+    btn_save_setup->setToolTip(text("sim.btn.save_setup.tooltip"));
+    btn_open_setup->setText(text("sim.btn.open_setup"));
+    btn_open_setup->setToolTip(text("sim.btn.open_setup.tooltip"));
     btn_toggle_settings_small->setText(text("sim.top.settings"));
     box_speed->setToolTip(text("sim.speed.tooltip"));
     lbl_speed_actual->setToolTip(text("sim.speed.actual.tooltip"));
