@@ -1,6 +1,8 @@
 // Setup files: what Save writes, Open puts back on the page, every field; and a bad file is
 // refused whole, with a message that names its problem, the page left exactly as it was.
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "gui/lessons.h"
+#include "gui/resources.h"
 #include "gui/setup_file.h"
 #include "gui/widgets/simulation.h"
 #include "helpers/sim_page.h"
@@ -341,6 +345,48 @@ class TestSetupFile : public QObject {
         QVERIFY(page->current_setup() == Setup{});
     }
 
+    // Each ready lesson, chosen from the list as a user does, opens without a message, puts
+    // its own settings on the page, shows its goal and runs with the gas in its vessel.
+    void lessons_open_and_run() {
+        set_resource_root(QStringLiteral(STATPHYS_SOURCE_DIR "/resources"));
+        QCOMPARE(page->box_lessons->count(), int(LESSONS.size()) + 1);
+        for (int i = 1; i <= int(LESSONS.size()); ++i) {
+            const Lesson& lesson = LESSONS[std::size_t(i - 1)];
+            const SetupRead read = read_setup_file(lesson_path(lesson));
+            QVERIFY2(read.setup.has_value(), lesson.file);
+            page->box_lessons->setCurrentIndex(i);
+            emit page->box_lessons->activated(i);
+            QVERIFY2(page->findChild<QMessageBox*>(QStringLiteral("box_setup_error")) == nullptr,
+                     lesson.file);
+            QVERIFY2(page->current_setup() == *read.setup, lesson.file);
+            QCOMPARE(page->lbl_lesson_goal->text(),
+                     text_of(sim.lang, (std::string("lesson.") + lesson.key + ".goal").c_str()));
+            QVERIFY(!page->lbl_lesson_goal->isHidden());
+            page->running = true;
+            const long step = page->system->step;
+            for (int t = 0; t < 5; ++t) page->_on_timer();
+            QVERIFY(page->system->step > step);
+            const System& s = *page->system;
+            QVERIFY2(s.pos->allFinite(), lesson.file);
+            QVERIFY2(s.pos->cwiseAbs().maxCoeff() <= 100.0, lesson.file);
+        }
+        set_resource_root(QString());
+    }
+
+    // A lesson whose file is missing (a broken installation) names the file and opens nothing.
+    void missing_lesson_changes_nothing() {
+        const QTemporaryDir empty;
+        set_resource_root(empty.path());
+        const Setup before = page->current_setup();
+        page->box_lessons->setCurrentIndex(1);
+        emit page->box_lessons->activated(1);
+        QVERIFY(page->findChild<QMessageBox*>(QStringLiteral("box_setup_error")) != nullptr);
+        QCOMPARE(page->box_lessons->currentIndex(), 0);
+        QVERIFY(page->lbl_lesson_goal->isHidden());
+        QVERIFY(page->current_setup() == before);
+        set_resource_root(QString());
+    }
+
     void buttons_are_named_and_labelled() {
         for (const char* name : {"btn_save_setup", "btn_open_setup"}) {
             auto* b = page->findChild<QPushButton*>(QLatin1String(name));
@@ -350,6 +396,7 @@ class TestSetupFile : public QObject {
         sim.set_language(Lang::CN);
         QCOMPARE(page->btn_save_setup->text(), text_of(Lang::CN, "sim.btn.save_setup"));
         QCOMPARE(page->btn_open_setup->text(), text_of(Lang::CN, "sim.btn.open_setup"));
+        QCOMPARE(page->box_lessons->itemText(1), text_of(Lang::CN, "lesson.ideal_gas.name"));
     }
 };
 

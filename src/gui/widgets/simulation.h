@@ -158,6 +158,8 @@ class SimulationWidget : public QWidget {
     QPushButton* btn_back = nullptr;
     QPushButton* btn_save_setup = nullptr;
     QPushButton* btn_open_setup = nullptr;
+    QComboBox* box_lessons = nullptr;  // the ready lessons, after a "choose" entry
+    QLabel* lbl_lesson_goal = nullptr;  // the chosen lesson's goal, shown once one is opened
     // Back in the top bar, shown while the settings column (with its own Back) is hidden.
     QPushButton* btn_back_top = nullptr;
     QWidget* anim_column = nullptr;
@@ -312,6 +314,9 @@ class SimulationWidget : public QWidget {
     QString open_setup(const QString& path);
     void _on_save_setup();
     void _on_open_setup();
+    // Opens lesson `index` of the list (0 is the "choose" entry, nothing to open).
+    void _on_lesson_chosen(int index);
+    void _update_lesson_texts();
 
   private:
     // The settings as the controls show them.

@@ -316,7 +316,19 @@ void SimulationWidget::_build_ui() {
     });
     btn_back->setMinimumHeight(40);
     panel->addSpacing(6);
-    // Save and Open of a setup file, side by side above Back.
+    // The ready lessons and their goal, then Save and Open of a setup file, above Back.
+    box_lessons = new QComboBox(settings_panel);
+    box_lessons->setObjectName(QStringLiteral("box_lessons"));
+    box_lessons->setStyleSheet(list_and_spin_style());
+    box_lessons->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    panel->addWidget(box_lessons);
+    lbl_lesson_goal = new QLabel(settings_panel);
+    lbl_lesson_goal->setObjectName(QStringLiteral("lbl_lesson_goal"));
+    lbl_lesson_goal->setWordWrap(true);
+    lbl_lesson_goal->setStyleSheet(QStringLiteral("color:#666; font-size:14.5pt;"));
+    lbl_lesson_goal->hide();
+    panel->addWidget(lbl_lesson_goal);
+    connect(box_lessons, &QComboBox::activated, this, &SimulationWidget::_on_lesson_chosen);
     auto* setup_row = new QHBoxLayout();
     setup_row->setSpacing(6);
     btn_save_setup = new QPushButton(settings_panel);
@@ -473,6 +485,7 @@ void SimulationWidget::update_language(Lang lang) {
     btn_save_setup->setToolTip(text("sim.btn.save_setup.tooltip"));
     btn_open_setup->setText(text("sim.btn.open_setup"));
     btn_open_setup->setToolTip(text("sim.btn.open_setup.tooltip"));
+    _update_lesson_texts();
     btn_toggle_settings_small->setText(text("sim.top.settings"));
     box_speed->setToolTip(text("sim.speed.tooltip"));
     lbl_speed_actual->setToolTip(text("sim.speed.actual.tooltip"));

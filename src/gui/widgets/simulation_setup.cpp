@@ -2,6 +2,8 @@
 // through the handlers a user's change goes through, and Save and Open with their dialogs.
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QSignalBlocker>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/lessons.h"
 #include "gui/setup_file.h"
 #include "gui/widgets/custom_widgets.h"
 #include "gui/widgets/simulation.h"
@@ -123,6 +126,40 @@ void SimulationWidget::_on_open_setup() {
     const QString path = QFileDialog::getOpenFileName(this, _text("setup.dialog.open"), QString(),
                                                       _text("setup.dialog.filter"));
     if (!path.isEmpty()) open_setup(path);
+}
+
+void SimulationWidget::_on_lesson_chosen(int index) {
+    if (index < 1 || index > static_cast<int>(LESSONS.size())) return;
+    const Lesson& lesson = LESSONS[static_cast<std::size_t>(index - 1)];
+    if (!open_setup(lesson_path(lesson)).isEmpty()) {
+        // Not opened: the list goes back to its "choose" entry, as the page is.
+        box_lessons->setCurrentIndex(0);
+        lbl_lesson_goal->hide();
+        return;
+    }
+    lbl_lesson_goal->setText(_text((std::string("lesson.") + lesson.key + ".goal").c_str()));
+    lbl_lesson_goal->show();
+}
+
+void SimulationWidget::_update_lesson_texts() {
+    // Refilled in place, the same entry chosen: a change of wording opens nothing.
+    const QSignalBlocker block(box_lessons);
+    const int index = std::max(box_lessons->currentIndex(), 0);
+    box_lessons->clear();
+    box_lessons->addItem(_text("sim.lessons.choose"));
+    for (const Lesson& lesson : LESSONS) {
+        const std::string base = std::string("lesson.") + lesson.key;
+        box_lessons->addItem(_text((base + ".name").c_str()));
+        box_lessons->setItemData(box_lessons->count() - 1, _text((base + ".goal").c_str()),
+                                 Qt::ToolTipRole);
+    }
+    box_lessons->setCurrentIndex(index);
+    box_lessons->setToolTip(_text("sim.lessons"));
+    if (index > 0) {
+        const std::string goal =
+            std::string("lesson.") + LESSONS[static_cast<std::size_t>(index - 1)].key + ".goal";
+        lbl_lesson_goal->setText(_text(goal.c_str()));
+    }
 }
 
 }  // namespace statphys

@@ -1,0 +1,26 @@
+// The ready lessons: setups shipped with the program under lessons/ in the resource root, each
+// with a name and a one-line goal in every language.
+#pragma once
+
+#include <QString>
+#include <array>
+
+namespace statphys {
+
+struct Lesson {
+    const char* file;  // under lessons/ of the resource root
+    const char* key;   // its texts are lesson.<key>.name and lesson.<key>.goal
+};
+
+inline constexpr std::array<Lesson, 5> LESSONS{{
+    {"ideal_gas.json", "ideal_gas"},
+    {"thermal_walls_maxwell.json", "maxwell"},
+    {"granular_cooling_haff.json", "haff"},
+    {"lennard_jones_condensation.json", "condensation"},
+    {"drawn_vessel.json", "drawn_vessel"},
+}};
+
+// The lesson's file in the resource root.
+QString lesson_path(const Lesson& lesson);
+
+}  // namespace statphys
