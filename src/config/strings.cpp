@@ -192,6 +192,13 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"lesson.condensation.goal", "При низкой температуре притяжение Леннард-Джонса собирает частицы в капли."},
          {"lesson.drawn_vessel.name", "Свой сосуд"},
          {"lesson.drawn_vessel.goal", "Распределение координат повторяет форму сосуда."},
+         // Export of the data shown
+         {"sim.btn.export", "Экспорт данных"},
+         {"sim.btn.export.tooltip", "Сохранить показанные гистограммы и T(t) в CSV или страницу в PNG"},
+         {"export.dialog", "Экспорт данных"},
+         {"export.dialog.filter", "Таблица CSV (*.csv);;Изображение PNG (*.png)"},
+         {"export.failed.title", "Экспорт не выполнен"},
+         {"export.failed", "Не удалось записать файл %1: %2"},
      }},
     {"en",
      {
@@ -372,6 +379,13 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"lesson.condensation.goal", "At a low temperature the Lennard-Jones attraction gathers the particles into droplets."},
          {"lesson.drawn_vessel.name", "A drawn vessel"},
          {"lesson.drawn_vessel.goal", "The distribution of positions follows the vessel's shape."},
+         // Export of the data shown
+         {"sim.btn.export", "Export data"},
+         {"sim.btn.export.tooltip", "Save the histograms and T(t) shown as CSV, or the page as PNG"},
+         {"export.dialog", "Export data"},
+         {"export.dialog.filter", "CSV table (*.csv);;PNG image (*.png)"},
+         {"export.failed.title", "Export failed"},
+         {"export.failed", "The file %1 could not be written: %2"},
      }},
     {"cn",
      {
@@ -552,6 +566,13 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"lesson.condensation.goal", "低温下伦纳德-琼斯吸引力使粒子聚成液滴。"},
          {"lesson.drawn_vessel.name", "自绘容器"},
          {"lesson.drawn_vessel.goal", "位置分布随容器形状而变。"},
+         // Export of the data shown
+         {"sim.btn.export", "导出数据"},
+         {"sim.btn.export.tooltip", "将显示的直方图和 T(t) 保存为 CSV，或将页面保存为 PNG"},
+         {"export.dialog", "导出数据"},
+         {"export.dialog.filter", "CSV 表格 (*.csv);;PNG 图像 (*.png)"},
+         {"export.failed.title", "导出失败"},
+         {"export.failed", "无法写入文件 %1：%2"},
      }},
 };
 

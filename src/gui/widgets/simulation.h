@@ -158,6 +158,7 @@ class SimulationWidget : public QWidget {
     QPushButton* btn_back = nullptr;
     QPushButton* btn_save_setup = nullptr;
     QPushButton* btn_open_setup = nullptr;
+    QPushButton* btn_export = nullptr;
     QComboBox* box_lessons = nullptr;  // the ready lessons, after a "choose" entry
     QLabel* lbl_lesson_goal = nullptr;  // the chosen lesson's goal, shown once one is opened
     // Back in the top bar, shown while the settings column (with its own Back) is hidden.
@@ -314,6 +315,16 @@ class SimulationWidget : public QWidget {
     QString open_setup(const QString& path);
     void _on_save_setup();
     void _on_open_setup();
+    // ---- Export (simulation_export.cpp) ----
+    // The histograms shown, one row per bin: histogram,bin,left_edge,right_edge,count,density.
+    QString histograms_csv() const;
+    // T_kin over the simulated time of the experiment: time,T_kin.
+    QString temperature_csv() const;
+    // Writes the export to `path`: a .png the page as it is shown, else the histograms as CSV
+    // to `path` and T(t) beside it (name_temperature.csv). The error's text, empty on success.
+    QString export_data(const QString& path) const;
+    void _on_export();
+
     // Opens lesson `index` of the list (0 is the "choose" entry, nothing to open).
     void _on_lesson_chosen(int index);
     void _update_lesson_texts();

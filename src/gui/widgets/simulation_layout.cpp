@@ -343,6 +343,12 @@ void SimulationWidget::_build_ui() {
     connect(btn_save_setup, &QPushButton::clicked, this, [this] { _on_save_setup(); });
     connect(btn_open_setup, &QPushButton::clicked, this, [this] { _on_open_setup(); });
     panel->addLayout(setup_row);
+    btn_export = new QPushButton(settings_panel);
+    btn_export->setObjectName(QStringLiteral("btn_export"));
+    btn_export->setStyleSheet(button_style("#6b8e7f", "#5b7e6f", "#4b6e5f", "4px", "4px 8px", false));
+    btn_export->setMinimumHeight(40);
+    connect(btn_export, &QPushButton::clicked, this, [this] { _on_export(); });
+    panel->addWidget(btn_export);
     panel->addWidget(btn_back);
 
     scroll_settings = new QScrollArea();
@@ -486,6 +492,8 @@ void SimulationWidget::update_language(Lang lang) {
     btn_open_setup->setText(text("sim.btn.open_setup"));
     btn_open_setup->setToolTip(text("sim.btn.open_setup.tooltip"));
     _update_lesson_texts();
+    btn_export->setText(text("sim.btn.export"));
+    btn_export->setToolTip(text("sim.btn.export.tooltip"));
     btn_toggle_settings_small->setText(text("sim.top.settings"));
     box_speed->setToolTip(text("sim.speed.tooltip"));
     lbl_speed_actual->setToolTip(text("sim.speed.actual.tooltip"));
