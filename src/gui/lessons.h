@@ -13,11 +13,11 @@ struct Lesson {
 };
 
 inline constexpr std::array<Lesson, 5> LESSONS{{
-    {"ideal_gas.json", "ideal_gas"},
-    {"thermal_walls_maxwell.json", "maxwell"},
-    {"granular_cooling_haff.json", "haff"},
-    {"lennard_jones_condensation.json", "condensation"},
-    {"drawn_vessel.json", "drawn_vessel"},
+    {"ideal_gas.statphys.json", "ideal_gas"},
+    {"thermal_walls_maxwell.statphys.json", "maxwell"},
+    {"granular_cooling_haff.statphys.json", "haff"},
+    {"lennard_jones_condensation.statphys.json", "condensation"},
+    {"drawn_vessel.statphys.json", "drawn_vessel"},
 }};
 
 // The lesson's file in the resource root.

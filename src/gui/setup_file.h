@@ -18,6 +18,8 @@ namespace statphys {
 inline constexpr int SETUP_FORMAT_VERSION = 1;
 // The format's name, written into every file so that another JSON file is not taken for one.
 inline constexpr const char* SETUP_FORMAT_NAME = "statphys-lab-setup";
+// The ending Save gives a setup file; the desktop's type for setup files is matched on it.
+inline constexpr const char* SETUP_FILE_SUFFIX = ".statphys.json";
 // A setup with a drawn outline of many points is a few hundred kilobytes at most; anything
 // larger is not one of ours and is refused before it is parsed.
 inline constexpr qint64 SETUP_MAX_BYTES = 1 << 20;

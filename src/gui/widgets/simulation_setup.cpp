@@ -112,7 +112,9 @@ void SimulationWidget::_on_save_setup() {
     QString path = QFileDialog::getSaveFileName(this, _text("setup.dialog.save"), QString(),
                                                 _text("setup.dialog.filter"));
     if (path.isEmpty()) return;
-    if (!path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)) path += QLatin1String(".json");
+    // The ending the desktop knows setup files by (and still a .json for any editor).
+    if (!path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
+        path += QLatin1String(SETUP_FILE_SUFFIX);
     const QString error = save_setup(path);
     if (error.isEmpty()) return;
     auto* box = new QMessageBox(QMessageBox::Warning, _text("setup.save.failed.title"), error,
