@@ -1,11 +1,13 @@
 // StatPhys Lab: particles in a two-dimensional vessel and the live distributions of their
 // coordinates and separations, for teaching statistical physics.
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 
 #include "gui/app_setup.h"
 #include "gui/command_line.h"
 #include "gui/main_window.h"
+#include "gui/setup_file.h"
 #include "gui/widgets/simulation.h"
 
 int main(int argc, char** argv) {
@@ -22,8 +24,37 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "statphys-lab: %s\n\n%s", command.text.toLocal8Bit().constData(),
                          statphys::command_line_usage().toLocal8Bit().constData());
             return statphys::USAGE_EXIT_STATUS;
+        case statphys::CommandLine::Action::Batch:
         case statphys::CommandLine::Action::Run:
             break;
+    }
+
+    if (command.action == statphys::CommandLine::Action::Batch) {
+        // No window: the page is built off screen and stepped without its clock.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        statphys::setup_application(app);
+        const statphys::SetupRead read = statphys::read_setup_file(command.setup_file);
+        if (!read.setup) {
+            std::fprintf(stderr, "statphys-lab: %s: %s\n",
+                         command.setup_file.toLocal8Bit().constData(),
+                         statphys::setup_error_text(statphys::Lang::EN, read.error)
+                             .toLocal8Bit()
+                             .constData());
+            return 1;
+        }
+        statphys::SimulationWidget page(nullptr, {}, [] { return statphys::Lang::EN; });
+        page.timer->stop();
+        page.apply_setup(*read.setup);
+        // The histograms are what a batch writes: the view that would cover them stays off.
+        if (page.energy_view) page._toggle_energy_view();
+        page.run_steps(command.steps);
+        const QString error = page.export_data(command.csv);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "statphys-lab: %s\n", error.toLocal8Bit().constData());
+            return 1;
+        }
+        return 0;
     }
 
     QApplication app(argc, argv);

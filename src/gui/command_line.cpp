@@ -12,12 +12,25 @@ struct Parser {
                             QStringLiteral("Show this help and exit.")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
                                QStringLiteral("Show the program's version and exit.")};
+    QCommandLineOption batch{QStringLiteral("batch"),
+                             QStringLiteral("Run the setup FILE without a window."),
+                             QStringLiteral("FILE")};
+    QCommandLineOption steps{QStringLiteral("steps"),
+                             QStringLiteral("With --batch: the number of steps to run."),
+                             QStringLiteral("N")};
+    QCommandLineOption csv{QStringLiteral("csv"),
+                           QStringLiteral("With --batch: the CSV file the histograms are "
+                                          "written to (T(t) beside it)."),
+                           QStringLiteral("OUT")};
     Parser() {
         parser.setApplicationDescription(QStringLiteral(
             "StatPhys Lab: particles in a two-dimensional vessel and the live distributions of "
             "their coordinates and separations."));
         parser.addOption(help);
         parser.addOption(version);
+        parser.addOption(batch);
+        parser.addOption(steps);
+        parser.addOption(csv);
         parser.addPositionalArgument(QStringLiteral("FILE"),
                                      QStringLiteral("A setup file (JSON) to open at start."),
                                      QStringLiteral("[FILE]"));
@@ -60,6 +73,30 @@ CommandLine parse_command_line(const QStringList& arguments) {
         return out;
     }
     const QStringList files = p.parser.positionalArguments();
+    auto usage_error = [&out](const QString& text) {
+        out.action = CommandLine::Action::UsageError;
+        out.text = text;
+        return out;
+    };
+    if (p.parser.isSet(p.batch)) {
+        if (!files.isEmpty())
+            return usage_error(QStringLiteral("--batch takes its setup as its own value: %1")
+                                   .arg(files.join(u' ')));
+        if (!p.parser.isSet(p.steps) || !p.parser.isSet(p.csv))
+            return usage_error(QStringLiteral("--batch needs --steps N and --csv OUT"));
+        bool ok = false;
+        const long steps = p.parser.value(p.steps).toLong(&ok);
+        if (!ok || steps < 1)
+            return usage_error(QStringLiteral("--steps needs a whole number of at least 1: %1")
+                                   .arg(p.parser.value(p.steps)));
+        out.action = CommandLine::Action::Batch;
+        out.setup_file = p.parser.value(p.batch);
+        out.steps = steps;
+        out.csv = p.parser.value(p.csv);
+        return out;
+    }
+    if (p.parser.isSet(p.steps) || p.parser.isSet(p.csv))
+        return usage_error(QStringLiteral("--steps and --csv go with --batch"));
     if (files.size() > 1) {
         out.action = CommandLine::Action::UsageError;
         out.text = QStringLiteral("Only one setup file can be opened: %1").arg(files.join(u' '));

@@ -1,6 +1,8 @@
-// The program's command line: `statphys-lab [FILE]` opens the setup FILE at start, `--help`
-// and `--version` print and exit, anything else is a usage error (exit status 2). It is read
-// before the toolkit starts, so that help and version need no display.
+// The program's command line: `statphys-lab [FILE]` opens the setup FILE at start;
+// `statphys-lab --batch FILE --steps N --csv OUT` runs the setup without a window for N steps
+// and writes its histograms as the export does; `--help` and `--version` print and exit;
+// anything else is a usage error (exit status 2). It is read before the toolkit starts, so
+// that help and version need no display.
 #pragma once
 
 #include <QString>
@@ -9,9 +11,11 @@
 namespace statphys {
 
 struct CommandLine {
-    enum class Action { Run, Help, Version, UsageError };
+    enum class Action { Run, Batch, Help, Version, UsageError };
     Action action = Action::Run;
-    QString setup_file;  // with Run: the setup to open at start, or empty
+    QString setup_file;  // with Run: the setup to open at start, or empty; with Batch: the run's
+    long steps = 0;      // with Batch: the steps to run, at least 1
+    QString csv;         // with Batch: where the histograms go
     QString text;        // with Help and Version: what to print; with UsageError: the error
 };
 

@@ -178,6 +178,7 @@ QByteArray setup_to_json(const Setup& s) {
         {QStringLiteral("speed"), s.speed},
         {QStringLiteral("views"), views},
     };
+    if (s.seed) root.insert(QStringLiteral("seed"), double(*s.seed));
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -281,6 +282,13 @@ SetupRead setup_from_json(const QByteArray& bytes) {
     s.display_mode = r.choice(views, wpath, "display_mode", DISPLAY_KEYS);
     s.energy_view = r.boolean(views, wpath, "energy_view");
     s.reference_lines = r.boolean(views, wpath, "reference_lines");
+
+    // The one optional key: a run without a seed starts from entropy.
+    if (r.ok() && root.contains(QStringLiteral("seed"))) {
+        const double seed = r.number(root, top, "seed", 0.0, double(SETUP_MAX_SEED));
+        if (r.ok() && seed != std::floor(seed)) r.fail(SetupProblem::WrongType, QStringLiteral("seed"));
+        if (r.ok()) s.seed = static_cast<qint64>(seed);
+    }
 
     out.error = r.error;
     if (r.ok()) out.setup = std::move(s);

@@ -24,6 +24,8 @@ inline constexpr const char* SETUP_FILE_SUFFIX = ".statphys.json";
 // larger is not one of ours and is refused before it is parsed.
 inline constexpr qint64 SETUP_MAX_BYTES = 1 << 20;
 inline constexpr int SETUP_MAX_OUTLINE_POINTS = 5000;
+// Seeds are whole numbers that a JSON number holds exactly.
+inline constexpr qint64 SETUP_MAX_SEED = (qint64(1) << 53) - 1;
 
 // The settings in the units the page shows. Values of the sliders are held as the sliders can
 // show them (T in steps of 0.1, m of 0.001, a of 0.01 and the others of 0.1).
@@ -46,6 +48,10 @@ struct Setup {
     int speed = 1;         // steps per tick: 1, 10 or 100
     bool energy_view = false;
     bool reference_lines = false;
+    // The start of the run: with a seed, the particles' places and velocities, the thermal
+    // walls' draws and the page's random pair picks come from it, so that the same setup
+    // gives the same run; without one, from the system's entropy.
+    std::optional<qint64> seed;
 
     bool operator==(const Setup&) const = default;
 };

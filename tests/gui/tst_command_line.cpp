@@ -34,6 +34,27 @@ class TestCommandLine : public QObject {
                                            << QStringLiteral("bogus");
         QTest::newRow("two files") << QStringList{"a.json", "b.json"} << A::UsageError
                                    << QString() << QStringLiteral("b.json");
+        QTest::newRow("a batch run") << QStringList{"--batch", "a.json", "--steps", "600",
+                                                    "--csv", "out.csv"}
+                                     << A::Batch << QStringLiteral("a.json") << QString();
+        QTest::newRow("a batch without steps")
+            << QStringList{"--batch", "a.json", "--csv", "out.csv"} << A::UsageError << QString()
+            << QStringLiteral("--steps");
+        QTest::newRow("a batch without its csv")
+            << QStringList{"--batch", "a.json", "--steps", "6"} << A::UsageError << QString()
+            << QStringLiteral("--csv");
+        QTest::newRow("steps of zero")
+            << QStringList{"--batch", "a.json", "--steps", "0", "--csv", "o.csv"}
+            << A::UsageError << QString() << QStringLiteral("0");
+        QTest::newRow("steps not a number")
+            << QStringList{"--batch", "a.json", "--steps", "many", "--csv", "o.csv"}
+            << A::UsageError << QString() << QStringLiteral("many");
+        QTest::newRow("a batch and a file besides")
+            << QStringList{"--batch", "a.json", "b.json", "--steps", "6", "--csv", "o.csv"}
+            << A::UsageError << QString() << QStringLiteral("b.json");
+        QTest::newRow("steps without a batch") << QStringList{"--steps", "6", "x.json"}
+                                               << A::UsageError << QString()
+                                               << QStringLiteral("--batch");
         QTest::newRow("a value given to --help") << QStringList{"--help=yes"} << A::UsageError
                                                  << QString() << QStringLiteral("help");
     }
@@ -48,6 +69,10 @@ class TestCommandLine : public QObject {
         QCOMPARE(c.action, action);
         QCOMPARE(c.setup_file, file);
         if (!text.isEmpty()) QVERIFY2(c.text.contains(text), qPrintable(c.text));
+        if (action == CommandLine::Action::Batch) {
+            QCOMPARE(c.steps, 600L);
+            QCOMPARE(c.csv, QStringLiteral("out.csv"));
+        }
     }
 };
 

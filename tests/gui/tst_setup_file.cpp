@@ -119,6 +119,10 @@ class TestSetupFile : public QObject {
             s.interaction = 1;
         });
         QTest::newRow("the polygon cleared") << setup_with([](Setup& s) { s.vessel = 2; });
+        QTest::newRow("a seeded run") << setup_with([](Setup& s) {
+            s.seed = SETUP_MAX_SEED;
+            s.thermal_walls = true;
+        });
     }
 
     // Through the file and back, and through the page: each field comes back as it was, and
@@ -286,6 +290,12 @@ class TestSetupFile : public QObject {
             set_in(r, "vessel", "outline",
                    QJsonArray{QJsonArray{0, 0}, QJsonArray{20, 0}, QJsonArray{0, 20}});
         }) << int(P::Outline) << QStringLiteral("100");
+        row("a negative seed") << edited([](QJsonObject& r) { r["seed"] = -1; })
+                               << int(P::OutOfRange) << QStringLiteral("seed");
+        row("a seed not whole") << edited([](QJsonObject& r) { r["seed"] = 1.5; })
+                                << int(P::WrongType) << QStringLiteral("seed");
+        row("a seed as text") << edited([](QJsonObject& r) { r["seed"] = "42"; })
+                              << int(P::WrongType) << QStringLiteral("seed");
         QJsonArray many;
         for (int i = 0; i < SETUP_MAX_OUTLINE_POINTS + 1; ++i)
             many.append(QJsonArray{90.0 * std::cos(i * 0.001), 90.0 * std::sin(i * 0.001)});

@@ -315,6 +315,15 @@ class SimulationWidget : public QWidget {
     QString open_setup(const QString& path);
     void _on_save_setup();
     void _on_open_setup();
+    // The seed of the setup last opened, kept for the next save; none for a page that was
+    // never given one.
+    std::optional<qint64> run_seed;
+    // Starts the gas afresh from `seed` (placement, velocities, the walls' and the pair
+    // picks' draws), the histograms and the experiment emptied, as Reset does.
+    void _restart_seeded(qint64 seed);
+    // `steps` steps at full speed with no clock, one sample per STEPS_PER_SAMPLE steps as the
+    // fast-forward takes them, then the histograms drawn: a batch run.
+    void run_steps(long steps);
     // ---- Export (simulation_export.cpp) ----
     // The histograms shown, one row per bin: histogram,bin,left_edge,right_edge,count,density.
     QString histograms_csv() const;

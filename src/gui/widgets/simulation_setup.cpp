@@ -41,6 +41,7 @@ Setup SimulationWidget::current_setup() const {
     s.speed = speed;
     s.energy_view = energy_view;
     s.reference_lines = reference_on;
+    s.seed = run_seed;
     return s;
 }
 
@@ -84,6 +85,33 @@ void SimulationWidget::apply_setup(const Setup& s) {
         btn_reference->setChecked(s.reference_lines);
         _toggle_reference();
     }
+    run_seed = s.seed;
+    if (s.seed) _restart_seeded(*s.seed);
+}
+
+void SimulationWidget::_restart_seeded(qint64 seed) {
+    // Three generators of their own from one seed, so that none's draws shift another's.
+    const auto base = static_cast<std::uint64_t>(seed);
+    std::mt19937_64 placement(base);
+    system->seed(&placement);
+    system->thermal_rng.seed(base ^ 0x9e3779b97f4a7c15ULL);
+    rng_.seed(base ^ 0xbf58476d1ce4e5b9ULL);
+    _steps_since_sample = 0;
+    stores.clear();
+    _restart_experiment();
+    _redraw_particles();
+    _update_histograms();
+}
+
+void SimulationWidget::run_steps(long steps) {
+    for (long i = 0; i < steps; ++i) {
+        system->integrate();
+        if (++_steps_since_sample >= STEPS_PER_SAMPLE) {
+            _steps_since_sample = 0;
+            _sample_histograms();
+        }
+    }
+    _draw_histograms();
 }
 
 QString SimulationWidget::save_setup(const QString& path) const {
