@@ -54,9 +54,45 @@ QString command_line_usage() {
     return help_text(p.parser);
 }
 
-CommandLine parse_command_line(const QStringList& arguments) {
+namespace {
+
+// The toolkit's own standard options, which the toolkit takes off the command line itself
+// when it starts: passed over here, with their values.
+QStringList without_toolkit_options(const QStringList& arguments) {
+    static const QStringList with_value{
+        QStringLiteral("platform"),  QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("style"),
+        QStringLiteral("stylesheet"), QStringLiteral("session"),
+        QStringLiteral("display"),   QStringLiteral("geometry")};
+    static const QStringList flags{QStringLiteral("reverse"), QStringLiteral("nograb"),
+                                   QStringLiteral("dograb"), QStringLiteral("sync"),
+                                   QStringLiteral("widgetcount")};
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        QString name = a;
+        if (i > 0 && name.startsWith(u'-')) {
+            name.remove(0, name.startsWith(QLatin1String("--")) ? 2 : 1);
+            const QString bare = name.section(u'=', 0, 0);
+            if (flags.contains(bare)) continue;
+            if (with_value.contains(bare)) {
+                if (!name.contains(u'=')) ++i;  // the value is the next argument
+                continue;
+            }
+        }
+        kept << a;
+    }
+    return kept;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(const QStringList& all_arguments) {
     Parser p;
     CommandLine out;
+    const QStringList arguments = without_toolkit_options(all_arguments);
     if (!p.parser.parse(arguments)) {
         out.action = CommandLine::Action::UsageError;
         out.text = p.parser.errorText();

@@ -22,6 +22,10 @@ class TestCommandLine : public QObject {
         QTest::newRow("a setup with spaces in its name")
             << QStringList{"my lessons/gas 1.json"} << A::Run
             << QStringLiteral("my lessons/gas 1.json") << QString();
+        QTest::newRow("the toolkit's options pass") << QStringList{"-platform", "offscreen",
+                                                                "-reverse", "--style=Fusion",
+                                                                "a.json"}
+                                                 << A::Run << QStringLiteral("a.json") << QString();
         QTest::newRow("--help") << QStringList{"--help"} << A::Help << QString()
                                 << QStringLiteral("Usage: statphys-lab [options] [FILE]");
         QTest::newRow("-h with a file") << QStringList{"-h", "x.json"} << A::Help << QString()
