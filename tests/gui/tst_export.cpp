@@ -4,10 +4,14 @@
 #include <QFile>
 #include <QImage>
 #include <QLocale>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <map>
+#include <optional>
+
+#include "config/constants.h"
 
 #include "gui/widgets/simulation.h"
 #include "helpers/sim_page.h"
@@ -20,6 +24,7 @@ struct Row {
     QString histogram;
     int bin;
     double left, right, count, density;
+    std::optional<double> law_mass;  // empty while the lines are off
 };
 
 // Read as a script would: split at commas, numbers in the C form only.
@@ -30,10 +35,11 @@ std::vector<Row> parse_csv(const QString& text, QString* header) {
     for (const QString& line : lines) {
         if (line.isEmpty()) continue;
         const QStringList f = line.split(u',');
-        if (f.size() != 6) return {};
-        bool ok[5];
+        if (f.size() != 7) return {};
+        bool ok[6] = {true, true, true, true, true, true};
         rows.push_back({f[0], f[1].toInt(&ok[0]), f[2].toDouble(&ok[1]), f[3].toDouble(&ok[2]),
-                        f[4].toDouble(&ok[3]), f[5].toDouble(&ok[4])});
+                        f[4].toDouble(&ok[3]), f[5].toDouble(&ok[4]), std::nullopt});
+        if (!f[6].isEmpty()) rows.back().law_mass = f[6].toDouble(&ok[5]);
         for (bool b : ok)
             if (!b) return {};
     }
@@ -72,8 +78,10 @@ class TestExport : public QObject {
         while (page->distance_display_mode != mode) page->_switch_display_mode();
         QString header;
         const std::vector<Row> rows = parse_csv(page->histograms_csv(), &header);
-        QCOMPARE(header, QStringLiteral("histogram,bin,left_edge,right_edge,count,density"));
+        QCOMPARE(header,
+                 QStringLiteral("histogram,bin,left_edge,right_edge,count,density,law_mass"));
         QVERIFY(!rows.empty());
+        for (const Row& r : rows) QVERIFY(!r.law_mass.has_value());
 
         const std::map<QString, const BoundedSeries*> stores{
             {"x", &page->accumulated_x()},
@@ -110,6 +118,32 @@ class TestExport : public QObject {
         }
         // Nothing but the series on screen.
         for (const Row& r : rows) QVERIFY2(seen.contains(r.histogram), qPrintable(r.histogram));
+    }
+
+    // With the lines on, each x bin holds the law's mass, which in the rectangle is the part of
+    // the centres' reachable width [-100 + R, 100 - R] that the bin covers.
+    void law_masses_with_the_lines_on() {
+        QTest::mouseClick(page->btn_reference, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([this] { return page->reference_laws != nullptr; }, 20000));
+        page->_draw_histograms();
+        QString header;
+        const std::vector<Row> rows = parse_csv(page->histograms_csv(), &header);
+        QVERIFY(!rows.empty());
+        const double lo = VESSEL_RECT_BOUNDS[0] + DEFAULT_RADIUS;
+        const double hi = VESSEL_RECT_BOUNDS[2] - DEFAULT_RADIUS;
+        int checked = 0;
+        for (const Row& r : rows) {
+            QVERIFY2(r.law_mass.has_value(), qPrintable(r.histogram));
+            if (r.histogram != QLatin1String("x")) continue;
+            const double overlap = std::max(0.0, std::min(r.right, hi) - std::max(r.left, lo));
+            QVERIFY2(std::abs(*r.law_mass - overlap / (hi - lo)) < 2e-3,
+                     qPrintable(QStringLiteral("bin %1: %2 vs %3")
+                                    .arg(r.bin)
+                                    .arg(*r.law_mass)
+                                    .arg(overlap / (hi - lo))));
+            ++checked;
+        }
+        QCOMPARE(checked, page->bins_count);
     }
 
     void temperature_over_time() {

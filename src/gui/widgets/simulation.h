@@ -325,7 +325,8 @@ class SimulationWidget : public QWidget {
     // fast-forward takes them, then the histograms drawn: a batch run.
     void run_steps(long steps);
     // ---- Export (simulation_export.cpp) ----
-    // The histograms shown, one row per bin: histogram,bin,left_edge,right_edge,count,density.
+    // The histograms shown, one row per bin: histogram,bin,left_edge,right_edge,count,density,
+    // law_mass (the ideal-gas law's mass in the bin while its lines are on, else empty).
     QString histograms_csv() const;
     // T_kin over the simulated time of the experiment: time,T_kin.
     QString temperature_csv() const;

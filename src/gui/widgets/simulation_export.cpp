@@ -12,6 +12,7 @@
 
 #include "gui/widgets/histogram_panel.h"
 #include "gui/widgets/simulation.h"
+#include "stats/ideal_gas_laws.h"
 
 namespace statphys {
 
@@ -32,11 +33,17 @@ bool write_text(const QString& path, const QString& text, QString* reason) {
 }  // namespace
 
 QString SimulationWidget::histograms_csv() const {
-    QString out = QStringLiteral("histogram,bin,left_edge,right_edge,count,density\n");
+    QString out = QStringLiteral("histogram,bin,left_edge,right_edge,count,density,law_mass\n");
+    // The ideal-gas law's mass in each bin, while its lines are on and its laws are there;
+    // the column stays, empty, otherwise, so that every file has the same columns.
+    const IdealGasLaws* laws =
+        reference_on && reference_laws && reference_laws->ok() ? reference_laws.get() : nullptr;
     // The bars as drawn, each with the series it was drawn from; the count of a bin is its
     // density times the bin's width and the number of finite values drawn.
     const bool pair = particle_selection_mode && !selected_particles.empty();
     const PairSeries& d = stores.selected_particles_data;
+    // Each histogram's name in the file, and its law's key.
+    const std::array<const char*, 6> law_keys{"x", "y", "distances", "dx", "dy", "signed_distance"};
     const std::array<std::pair<const char*, std::pair<QCPBars*, const BoundedSeries*>>, 6> all{{
         {"x", {hist_panel->bars_x, pair ? &d.x : &stores.accumulated_x}},
         {"y", {hist_panel->bars_y, pair ? &d.y : &stores.accumulated_y}},
@@ -46,20 +53,27 @@ QString SimulationWidget::histograms_csv() const {
         {"signed_distance",
          {hist_panel->bars_signed, pair ? &d.signed_distance : &stores.accumulated_signed}},
     }};
-    for (const auto& [name, drawn] : all) {
+    for (std::size_t h = 0; h < all.size(); ++h) {
+        const auto& [name, drawn] = all[h];
         const auto [bars, series] = drawn;
         if (!bars || !bars->visible() || bars->data()->isEmpty()) continue;
         std::size_t finite = 0;
         for (double v : series->values()) finite += std::isfinite(v) ? 1 : 0;
         const double width = bars->width();
+        std::vector<double> masses;
+        if (const BinnedLaw* law = laws ? laws->by_key(law_keys[h]) : nullptr; law && !law->empty())
+            masses = bin_masses(*law, bars->data()->constBegin()->key - width / 2.0, width,
+                                static_cast<std::size_t>(bars->data()->size()));
         int bin = 0;
         for (auto it = bars->data()->constBegin(); it != bars->data()->constEnd(); ++it, ++bin) {
             const double count = std::round(it->value * width * static_cast<double>(finite));
-            out += QStringLiteral("%1,%2,%3,%4,%5,%6\n")
+            const QString mass =
+                std::size_t(bin) < masses.size() ? number(masses[std::size_t(bin)]) : QString();
+            out += QStringLiteral("%1,%2,%3,%4,%5,%6,%7\n")
                        .arg(QLatin1String(name))
                        .arg(bin)
                        .arg(number(it->key - width / 2.0), number(it->key + width / 2.0),
-                            number(count), number(it->value));
+                            number(count), number(it->value), mass);
         }
     }
     return out;
