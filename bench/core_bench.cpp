@@ -126,6 +126,44 @@ void BM_IntegrateWalls(benchmark::State& state) {
 }
 BENCHMARK(BM_IntegrateWalls)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
+// The wall routine of each vessel (range 0 as above) without (range 1 = 0) and with (= 1) the
+// booking of its impulses that the pressure gauge reads, on the positions a step's drift gives
+// a warm gas at N = 100 (a few particles past the contact lines). Each iteration starts from a
+// copy of the same arrays, which both variants pay; their difference is the booking's cost, to
+// hold against a step of BM_IntegrateWalls.
+void BM_WallPassBooking(benchmark::State& state) {
+    const char* vessels[] = {"rect", "circle", "poly"};
+    System s = seeded_system(vessels[state.range(0)], 100, "None", 7);
+    for (int i = 0; i < 200; ++i) s.integrate();
+    std::mt19937_64 rng(11);
+    std::normal_distribution<double> g(0.0, std::sqrt(5.0));
+    ParticleArray vel(100, 2);
+    for (Eigen::Index i = 0; i < vel.rows(); ++i) vel(i, 0) = g(rng), vel(i, 1) = g(rng);
+    const ParticleArray drifted = *s.pos + vel * (4.0 * s.dt);
+    const ParticleArray start = *s.pos;
+    const bool booked = state.range(1) != 0;
+    ParticleArray p = drifted, v = vel;
+    WallKicks kicks;
+    for (auto _ : state) {
+        p = drifted;
+        v = vel;
+        WallKicks* k = booked ? &kicks : nullptr;
+        if (state.range(0) == 0) {
+            const auto& r = s.vessel.rect;
+            reflect_rectangular_kernel(p, v, s.radius, r[0], r[1], r[2], r[3], k);
+        } else if (state.range(0) == 1) {
+            const auto& c = s.vessel.circle;
+            reflect_circular_kernel(p, v, s.radius, c[0], c[1], c[2], k);
+        } else {
+            reflect_polygonal_kernel(p, v, s.radius, *s.vessel.poly, &start, k);
+        }
+        benchmark::DoNotOptimize(v.data());
+        benchmark::DoNotOptimize(kicks.impulse);
+    }
+    state.SetLabel(std::string(vessels[state.range(0)]) + (booked ? ", booked" : ", not booked"));
+}
+BENCHMARK(BM_WallPassBooking)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
 void BM_ComputeForcesKernel(benchmark::State& state) {
     const System s = seeded_system("rect", 100, "None", 11);
     const PotentialParams p;

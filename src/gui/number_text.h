@@ -23,4 +23,30 @@ inline QString number_text(double value, int decimals = 2) {
     return QString::number(value, 'f', std::max(decimals, lead + 2));
 }
 
+// A measured value with its standard error, both written to the place of the error's last
+// significant digit: two digits when the error begins with 1 or 2, one otherwise (the error of
+// an error from ten batches is a third of it, so more digits would say nothing). 0.013504 ±
+// 0.000192 reads "0.01350" and "0.00019". Without a usable error the value is number_text's
+// and the error empty.
+struct ValueErrorText {
+    QString value;
+    QString error;
+};
+
+inline ValueErrorText value_error_text(double value, double error) {
+    if (!std::isfinite(value) || !std::isfinite(error) || !(error > 0.0)) {
+        return {number_text(value), QString()};
+    }
+    const int lead = static_cast<int>(std::floor(std::log10(error)));
+    const double first = error / std::pow(10.0, lead);
+    const int place = first < 3.0 ? lead - 1 : lead;
+    // An error that rounds up to the next power (0.0996 to 0.10) keeps its place: it then
+    // begins with 1 and is written, rightly, with two digits.
+    const double rounded = std::round(error / std::pow(10.0, place)) * std::pow(10.0, place);
+    const int decimals = std::max(0, -place);
+    const double unit = std::pow(10.0, place);
+    const double shown = std::round(value / unit) * unit;
+    return {QString::number(shown, 'f', decimals), QString::number(rounded, 'f', decimals)};
+}
+
 }  // namespace statphys

@@ -180,6 +180,7 @@ void System::seed(std::mt19937_64* rng) {
     const Eigen::Index count = std::max(N, 0);
     _look_valid = false;
     ledger = {};
+    wall_book = {};
     pos = ParticleArray::Zero(count, 2);
     vel = ParticleArray::Zero(count, 2);
     F = ParticleArray::Zero(count, 2);

@@ -54,31 +54,76 @@ void System::integrate() {
     // Velocities changed since the last step (new ones drawn, rescaled): the last look at the
     // energy no longer holds.
     if (_look_valid && kinetic_energy() != _kinetic_after) _look_valid = false;
+    _pair_code = potential_code(params.kind);
+    // What the cap removed is read only on the rare steps on which it acted: the energy the
+    // step changed beyond what its passes booked, from the state it started in.
+    const bool pairs_act = do_interact && _pair_code != 0;
+    double start_kinetic = 0.0;
+    double booked_before = 0.0;
+    if (pairs_act) {
+        _step_start = *pos;
+        start_kinetic = kinetic_energy();
+        booked_before = ledger.total();
+    }
     bool capped = false;
     for (int k = 0; k < parts; ++k) capped = _advance(h, do_interact, cap) || capped;
     if (friction_gamma > 0.0) {
-        _booked(ledger.friction, [&] { *vel *= std::exp(-friction_gamma * dt); });
+        _booked(
+            ledger.friction, [&] { *vel *= std::exp(-friction_gamma * dt); }, kinetic_energy());
     }
+    if (capped && pairs_act) {
+        const double start =
+            start_kinetic + pair_energy_kernel(_step_start, _pair_code, params.k, params.epsilon,
+                                               params.sigma, params.De, params.a, params.r0,
+                                               params.rcut_lr);
+        const double now = kinetic_energy() + pair_energy();
+        ledger.cap += now - start - (ledger.total() - booked_before);
+    }
+    wall_book.time += dt;
     _guard_step(capped);
 }
 
 template <class Pass>
-void System::_booked(double& entry, Pass&& pass) {
-    if (_plan_settings.kind == 0) {
+double System::_booked(double& entry, Pass&& pass, double before) {
+    if (_pair_code == 0) {
         pass();
-        return;
+        const double after = kinetic_energy();
+        entry += after - before;
+        _exchanged += after - before;
+        return after;
     }
-    const double before = kinetic_energy();
     _moved_from = *pos;
     pass();
-    // Moving a particle by δ against the force F on it changes the pair energy by −F·δ.
-    double work = 0.0;
-    if (F_old.has_value() && F_old->rows() == pos->rows()) {
-        work = (F_old->array() * (pos->array() - _moved_from.array())).sum();
+    // Moving a particle by δ against the force F on it changes the pair energy by −F·δ: the
+    // walls put a particle back by a fraction of a radius, where the force hardly changes.
+    const double work = (F_old->array() * (pos->array() - _moved_from.array())).sum();
+    const double after = kinetic_energy();
+    entry += after - before - work;
+    _exchanged += after - before - work;
+    return after;
+}
+
+double System::_contacts_with_forces(bool capped, double before) {
+    ParticleArray& p = *pos;
+    ParticleArray& f = *F_old;
+    _moved_from = p;
+    _forces_before = f;
+    handle_particle_collisions(p, *vel, radius, mass);
+    // A contact puts overlapping particles apart: the forces the next part starts from are
+    // those where they now are, or it would carry stale forces out of a well. (Capped forces
+    // are not the pair forces; the cap's entry takes up that step.)
+    if (!capped) {
+        moved_forces_kernel(_moved_from, p, f, _pair_code, params.k, params.epsilon, params.sigma,
+                            params.De, params.a, params.r0, params.rcut_lr);
     }
-    const double exchanged = kinetic_energy() - before - work;
-    entry += exchanged;
-    _exchanged += exchanged;
+    // The pair energy's change along each push, by the trapezoid of the forces at its two
+    // ends: exact to the second order in the push, which is a fraction of a contact radius.
+    const double work =
+        0.5 * ((_forces_before.array() + f.array()) * (p.array() - _moved_from.array())).sum();
+    const double after = kinetic_energy();
+    ledger.contacts += after - before - work;
+    _exchanged += after - before - work;
+    return after;
 }
 
 void System::_guard_step(bool capped) {
@@ -94,9 +139,8 @@ void System::_guard_step(bool capped) {
         _look_valid = false;
     }
     // Contacts keep every pair at least a contact apart, so no crowd can outrun the plan
-    // there; and their pushes, inelastic and repositioning, are booked only to first order, so
-    // over a long run the books would drift where the step does not. The looks are for gases
-    // without contacts.
+    // there; and a push that puts two overlapping particles apart inside a steep core is a
+    // jump the step's error bound was not made for. The looks are for gases without contacts.
     if (_plan_settings.kind != 0 && !_plan_settings.contacts && ++_since_look >= GUARD_LOOK_STEPS) {
         _since_look = 0;
         const double energy = kinetic_energy() + pair_energy();
@@ -132,7 +176,10 @@ void System::_guard_step(bool capped) {
     const double energy = 0.5 * mass * fastest;
     // Also true for NaN, which no plan can follow; the largest plan is then held.
     if (!(energy <= _plan.collision_energy)) {
-        StepPlan raised = plan_step(_plan_settings, std::isfinite(energy) ? 1.5 * energy : 0.0);
+        // The planned overlaps were a margin; a raise is needed only where a pair this fast
+        // could pass through another within a sub-step.
+        StepPlan raised = plan_step(_plan_settings, std::isfinite(energy) ? 1.5 * energy : 0.0,
+                                    PASS_THROUGH_STEP);
         if (!std::isfinite(energy)) raised.substeps = MAX_SUBSTEPS;
         raised.collision_energy = std::isfinite(energy) ? raised.collision_energy
                                                         : std::numeric_limits<double>::infinity();
@@ -154,6 +201,8 @@ bool System::_advance(double h, bool do_interact, double force_cap) {
     p.array() += v.array() * h + 0.5 * (f_old.array() / mass) * h2;
 
     bool capped = false;
+    // The kinetic energy after the contacts' pass is the walls' pass's before.
+    double kinetic = -1.0;
     if (do_interact) {
         ParticleArray f_new = compute_forces();
         // One common factor for every row keeps the directions and ratios of the forces. The
@@ -171,31 +220,41 @@ bool System::_advance(double h, bool do_interact, double force_cap) {
         v.array() += 0.5 * (f_old.array() + f_new.array()) / mass * h;
         // The buffer moves: F_old becomes a separate array without a copy or allocation.
         f_old = std::move(f_new);
-        if (enable_collisions) {
-            _booked(ledger.contacts, [&] { handle_particle_collisions(p, v, radius, mass); });
+        if (enable_collisions && _pair_code == 0) {
+            kinetic = _booked(
+                ledger.contacts, [&] { handle_particle_collisions(p, v, radius, mass); },
+                kinetic_energy());
+        } else if (enable_collisions) {
+            kinetic = _contacts_with_forces(capped, kinetic_energy());
         }
     } else {
         // The held forces stand in for the new ones.
         v.array() += 0.5 * (f_old.array() + f_old.array()) / mass * h;
     }
-    auto walls = [this, polygon_wall](ParticleArray& p, ParticleArray& v) {
+    WallKicks kicks;
+    auto walls = [this, polygon_wall, &kicks](ParticleArray& p, ParticleArray& v) {
         if (is_rect_kind(vessel.kind)) {
             const auto& r = vessel.rect;
-            reflect_rectangular_kernel(p, v, radius, r[0], r[1], r[2], r[3]);
+            reflect_rectangular_kernel(p, v, radius, r[0], r[1], r[2], r[3], &kicks);
         } else if (is_circle_kind(vessel.kind)) {
             const auto& c = vessel.circle;
-            reflect_circular_kernel(p, v, radius, c[0], c[1], c[2]);
+            reflect_circular_kernel(p, v, radius, c[0], c[1], c[2], &kicks);
         } else if (polygon_wall) {
-            reflect_polygonal_kernel(p, v, radius, *vessel.poly, &pos_before_step);
+            reflect_polygonal_kernel(p, v, radius, *vessel.poly, &pos_before_step, &kicks);
         }
     };
-    _booked(ledger.walls, [&] {
-        if (thermal_walls) {
-            thermal_wall_pass(p, v, temp, mass, thermal_rng, walls);
-        } else {
-            walls(p, v);
-        }
-    });
+    _booked(
+        ledger.walls,
+        [&] {
+            if (thermal_walls) {
+                thermal_wall_pass(p, v, temp, mass, thermal_rng, walls, &kicks);
+            } else {
+                walls(p, v);
+            }
+        },
+        kinetic >= 0.0 ? kinetic : kinetic_energy());
+    wall_book.impulse += mass * kicks.impulse;
+    wall_book.hits += kicks.hits;
     return capped;
 }
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "config/constants.h"
-#include "utils/particle_array.h"
 #include "physics/potentials.h"
 #include "physics/step_plan.h"
 #include "physics/vessels.h"
+#include "utils/particle_array.h"
 
 namespace statphys {
 
@@ -73,16 +73,29 @@ struct System {
     std::int64_t guard_raises = 0;
 
     // Energy the walls (damped or thermal), the contacts and the friction gave the particles
-    // since they were seeded, booked while pair forces act: their change of the kinetic
-    // energy, and of the pair energy through the positions they moved (to first order in the
-    // forces). With no cap acting, kinetic + pair energy − total() stays at its start.
+    // since they were seeded: each pass's change of the kinetic energy, and of the pair energy
+    // through the rows it moved (the walls' pushes by the force where they began, the
+    // contacts' by the forces at both their ends); and, on the steps on which the force cap
+    // acted, what the step changed beyond that. Kinetic + pair energy − total() stays at
+    // its start within the step's own error.
     struct EnergyLedger {
         double walls = 0.0;
         double contacts = 0.0;
         double friction = 0.0;
-        double total() const { return walls + contacts + friction; }
+        double cap = 0.0;
+        double total() const { return walls + contacts + friction + cap; }
     };
     EnergyLedger ledger;
+    // What the walls (damped or thermal, of any vessel) did to the particles since they were
+    // seeded, as the wall routines book it where they push: the momentum they gave along the
+    // walls' inward normals, the hits that carried it, and the simulated time it was gathered
+    // over. The pressure gauge reads its changes.
+    struct WallBook {
+        double impulse = 0.0;
+        std::int64_t hits = 0;
+        double time = 0.0;
+    };
+    WallBook wall_book;
     // Pair distances, all of them (in pair order) when N(N−1)/2 ≤ max_pairs, else sampled.
     // A null generator means the system's own entropy-seeded one.
     std::vector<double> pairwise_distances_fast(int max_pairs = 10000,
@@ -104,18 +117,22 @@ struct System {
     // After a step: raises the plan when the cap acted, a particle carries more energy than
     // the plan was made for, or the energy jumped.
     void _guard_step(bool capped);
-    // Runs `pass` (contacts, walls, friction) on the particles and books the energy it
-    // exchanged in `entry` of the ledger, while pair forces act.
+    // Runs `pass` (contacts, walls, friction) on the particles, which carry the kinetic energy
+    // `before`, and books the energy it exchanged in `entry` of the ledger; returns the
+    // kinetic energy after it.
     template <class Pass>
-    void _booked(double& entry, Pass&& pass);
+    double _booked(double& entry, Pass&& pass, double before);
+
+    // The contacts' pass under pair forces: the forces moved on to where the contacts put
+    // the particles, and the energy the pass exchanged booked; as _booked.
+    double _contacts_with_forces(bool capped, double before);
 
     StepSettings _plan_settings;
     StepPlan _plan;
     bool _planned = false;
     // The guard's look at the energy: every few steps E = kinetic + pair energy must equal the
-    // last look's plus what the contacts, walls and friction exchanged since (their change of
-    // the kinetic energy, and of the pair energy through the positions they moved, to first
-    // order in the forces).
+    // last look's plus what the contacts, walls and friction exchanged since (as the ledger
+    // books them).
     double _energy_ref = 0.0;
     double _exchanged = 0.0;
     double _drift = 0.0;  // the looks' differences since the window began
@@ -124,6 +141,9 @@ struct System {
     int _since_look = 0;
     bool _look_valid = false;
     ParticleArray _moved_from;
+    int _pair_code = 0;         // the interaction's potential code, read at each step
+    ParticleArray _step_start;  // positions at the start of a step with pair forces
+    ParticleArray _forces_before;
 };
 
 }  // namespace statphys

@@ -17,7 +17,6 @@ constexpr double THERMAL_TAIL = 10.0;
 // up more than one bond's energy to a meeting.
 constexpr double WELL_SHARE = 2.0;
 constexpr double OMEGA_STEP = 0.5;
-constexpr double CONTACT_STEP = 0.75;
 constexpr double CAP_ROOM = 8.0;
 
 // Distances from `lo` to `hi`, 0.2 % apart.
@@ -56,7 +55,7 @@ StepSettings step_settings(const PotentialParams& params, double temp, double ma
     return s;
 }
 
-StepPlan plan_step(const StepSettings& s, double energy_floor) {
+StepPlan plan_step(const StepSettings& s, double energy_floor, double contact_step) {
     StepPlan plan;
     const double mass = std::max(s.mass, 1e-12);
     const double temp = std::max(s.temp, 0.0);
@@ -123,7 +122,7 @@ StepPlan plan_step(const StepSettings& s, double energy_floor) {
     }
     if (s.contacts && s.radius > 0.0) {
         const double speed = std::sqrt(4.0 * plan.collision_energy / mass);
-        if (speed > 0.0) h = std::min(h, CONTACT_STEP * s.radius / speed);
+        if (speed > 0.0) h = std::min(h, contact_step * s.radius / speed);
     }
     const double parts = std::ceil(s.dt / h - 1e-9);
     // Also false for NaN.

@@ -8,9 +8,10 @@
 
 namespace statphys {
 
-// The most sub-steps a step is cut into: what keeps the dearest setting (the stiffest well,
-// the lightest and hottest particles) at a few milliseconds a step for a hundred particles.
-inline constexpr int MAX_SUBSTEPS = 64;
+// The most sub-steps a step is cut into: enough for the steepest Morse well in a crowd (r0 =
+// 2.5, a = 3, De = 100, where a meeting deep in the core needs about 250), and still about a
+// millisecond a step for a hundred particles, which the page's tick budget absorbs.
+inline constexpr int MAX_SUBSTEPS = 256;
 // The force cap of the written step, kept as the least cap.
 inline constexpr double WRITTEN_FORCE_CAP = 500.0;
 
@@ -51,14 +52,22 @@ struct StepSettings {
 StepSettings step_settings(const PotentialParams& params, double temp, double mass, double radius,
                            bool contacts, double dt, int count = 0);
 
+// How far, in contact radii, a pair at the planned energy may move into another per sub-step:
+// the plan keeps overlaps shallow; the guard, raising a plan for a particle faster than planned,
+// asks only that no pair can carry its centres past each other in one sub-step (two radii),
+// beyond which the contact would push the pair through instead of apart.
+inline constexpr double CONTACT_STEP = 0.75;
+inline constexpr double PASS_THROUGH_STEP = 2.0;
+
 // The plan for `s`, made for meetings of at least `energy_floor` (the guard's raised floor;
-// 0 at first).
+// 0 at first), with contacts held to `contact_step` radii per sub-step.
 //   - Each sub-step h keeps h·ω ≤ 1/2, where ω² = max|f′(r)|/μ over the distances a pair can
 //     reach at the planned energy (μ = m/2): Verlet then follows the stiffest part of a
 //     meeting, and the energy it gives back afterwards is what it took.
-//   - With contacts, a pair at the planned energy moves at most 0.75 of a radius into another
-//     per sub-step, so overlaps stay shallow.
+//   - With contacts, a pair at the planned energy moves at most `contact_step` radii into
+//     another per sub-step.
 // An interaction without force and no contacts gives one sub-step: the written step.
-StepPlan plan_step(const StepSettings& s, double energy_floor = 0.0);
+StepPlan plan_step(const StepSettings& s, double energy_floor = 0.0,
+                   double contact_step = CONTACT_STEP);
 
 }  // namespace statphys

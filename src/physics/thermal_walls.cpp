@@ -6,7 +6,7 @@
 namespace statphys {
 
 void thermalize_pushed(const ParticleArray& before, const ParticleArray& pos, ParticleArray& vel,
-                       double temp, double mass, std::mt19937_64& rng) {
+                       double temp, double mass, std::mt19937_64& rng, WallKicks* kicks) {
     const double sigma = std::sqrt(std::max(temp, 0.0) / std::max(mass, 1e-12));
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::normal_distribution<double> normal(0.0, 1.0);
@@ -23,6 +23,7 @@ void thermalize_pushed(const ParticleArray& before, const ParticleArray& pos, Pa
         // 1 − U lies in (0, 1], so the logarithm is finite.
         const double v_normal = sigma * std::sqrt(-2.0 * std::log(1.0 - unit(rng)));
         const double v_tangent = sigma * normal(rng);
+        if (kicks != nullptr) kicks->impulse += v_normal - (vel(i, 0) * nx + vel(i, 1) * ny);
         vel(i, 0) = v_normal * nx - v_tangent * ny;
         vel(i, 1) = v_normal * ny + v_tangent * nx;
     }

@@ -9,6 +9,7 @@
 
 #include <random>
 
+#include "utils/kernels.h"
 #include "utils/particle_array.h"
 
 namespace statphys {
@@ -18,21 +19,22 @@ namespace statphys {
 // component along the push √(T/m)·√(−2 ln u), u uniform in (0, 1] (the normal speeds of the
 // particles that leave a wall, weighted by how fast they leave), the component across it
 // normal with variance T/m. Particles are visited in ascending order and draw from `rng` in
-// that order, so a seeded generator gives the same result every time.
+// that order, so a seeded generator gives the same result every time. A non-null `kicks` books
+// the change of each replaced velocity along its push (the wall routine booked its own).
 void thermalize_pushed(const ParticleArray& before, const ParticleArray& pos, ParticleArray& vel,
-                       double temp, double mass, std::mt19937_64& rng);
+                       double temp, double mass, std::mt19937_64& rng, WallKicks* kicks = nullptr);
 
 // A reusable copy of the positions before the walls act, so that a step allocates nothing.
 ParticleArray& thermal_walls_scratch();
 
-// The wall routine `walls(pos, vel)` made thermal at `temp`.
+// The wall routine `walls(pos, vel)` made thermal at `temp`; `kicks` as thermalize_pushed's.
 template <class Walls>
 void thermal_wall_pass(ParticleArray& pos, ParticleArray& vel, double temp, double mass,
-                       std::mt19937_64& rng, Walls&& walls) {
+                       std::mt19937_64& rng, Walls&& walls, WallKicks* kicks = nullptr) {
     ParticleArray& before = thermal_walls_scratch();
     before = pos;
     walls(pos, vel);
-    thermalize_pushed(before, pos, vel, temp, mass, rng);
+    thermalize_pushed(before, pos, vel, temp, mass, rng, kicks);
 }
 
 }  // namespace statphys

@@ -22,6 +22,9 @@ void Experiment::restart(std::int64_t step) {
     taken_ = 0;
     last_step_ = step;
     time_ = 0.0;
+    pressure_.restart();
+    energy_.restart();
+    calorimeter_.restart();
 }
 
 double Experiment::window_temperature() const {

@@ -7,7 +7,8 @@
 //  - T_kin over the simulated time since the start, in a store of fixed size: the first
 //    snapshots all kept, the later ones thinned evenly, so that the whole cooling stays and the
 //    start of it, where a cooling gas changes fastest, stays at full detail;
-//  - the fit of Haff's law to that whole history.
+//  - the fit of Haff's law to that whole history;
+//  - the pressure the walls measure, and P over time (stats/pressure_gauge.h).
 #pragma once
 
 #include <cstddef>
@@ -16,8 +17,11 @@
 #include <span>
 #include <vector>
 
-#include "utils/particle_array.h"
+#include "stats/calorimeter.h"
+#include "stats/energy_series.h"
 #include "stats/energy_stats.h"
+#include "stats/pressure_gauge.h"
+#include "utils/particle_array.h"
 
 namespace statphys {
 
@@ -68,6 +72,17 @@ class Experiment {
     // Haff's law fitted to the whole history.
     HaffFit cooling_fit() const { return fit_haff(times_, temps_); }
 
+    // The wall pressure of this experiment: fed by the page with the system's wall book,
+    // emptied by restart() with everything else.
+    PressureGauge& pressure() { return pressure_; }
+    const PressureGauge& pressure() const { return pressure_; }
+    // The energy over time (stats/energy_series.h) and the record of a slow heating or
+    // cooling run (stats/calorimeter.h), begun again with the rest.
+    EnergySeries& energy() { return energy_; }
+    const EnergySeries& energy() const { return energy_; }
+    Calorimeter& calorimeter() { return calorimeter_; }
+    const Calorimeter& calorimeter() const { return calorimeter_; }
+
   private:
     struct Snap {
         std::size_t speeds;  // values in speeds_
@@ -90,6 +105,9 @@ class Experiment {
     std::uint64_t taken_ = 0;
     std::int64_t last_step_ = 0;
     double time_ = 0.0;
+    PressureGauge pressure_;
+    EnergySeries energy_;
+    Calorimeter calorimeter_;
 };
 
 }  // namespace statphys

@@ -3,6 +3,7 @@
 // index order, and change arrays in place or return a new one.
 #pragma once
 
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -26,16 +27,30 @@ PairValue pair_value(int params_kind, double k, double epsilon, double sigma, do
 // The sum of pair_value's energy over every pair of `pos`.
 double pair_energy_kernel(const ParticleArray& pos, int params_kind, double k, double epsilon,
                           double sigma, double De, double a, double r0, double rcut_lr);
+// The pair forces `force` held for `before` made those of `after`, pair by pair over the pairs
+// with a moved row (as compute_forces_kernel would give them, uncapped).
+void moved_forces_kernel(const ParticleArray& before, const ParticleArray& after,
+                         ParticleArray& force, int params_kind, double k, double epsilon,
+                         double sigma, double De, double a, double r0, double rcut_lr);
 
 // Inelastic contacts (restitution 0.9) between overlapping particles. All particles share
 // one mass, which cancels from the velocity change; it is accepted for the call's shape.
 void handle_particle_collisions(ParticleArray& pos, ParticleArray& vel, double radius, double mass);
 
-// Damped walls (factor 0.95).
+// What a wall pass did: the velocity it gave the particles along the walls' inward normals,
+// summed over its hits (times the mass, the momentum), and the hits, one per push of a particle
+// back inside. The wall routines add to it only where they push, so booking costs nothing on
+// the particles that no wall touched.
+struct WallKicks {
+    double impulse = 0.0;
+    std::int64_t hits = 0;
+};
+
+// Damped walls (factor 0.95). A non-null `kicks` is added to.
 void reflect_rectangular_kernel(ParticleArray& pos, ParticleArray& vel, double radius, double xmin,
-                                double ymin, double xmax, double ymax);
+                                double ymin, double xmax, double ymax, WallKicks* kicks = nullptr);
 void reflect_circular_kernel(ParticleArray& pos, ParticleArray& vel, double radius, double cx,
-                             double cy, double R);
+                             double cy, double R, WallKicks* kicks = nullptr);
 // A particle within `radius` of an edge is put back to `radius` from it on the inside and
 // reflected when it moves outward. A centre found outside afterwards returns to its row of
 // `before` (the positions at the start of the step) when that is inside, reflected about the
@@ -44,7 +59,8 @@ void reflect_circular_kernel(ParticleArray& pos, ParticleArray& vel, double radi
 void reflect_polygonal_kernel(ParticleArray& pos, ParticleArray& vel, double radius,
                               const ParticleArray& poly);
 void reflect_polygonal_kernel(ParticleArray& pos, ParticleArray& vel, double radius,
-                              const ParticleArray& poly, const ParticleArray* before);
+                              const ParticleArray& poly, const ParticleArray* before,
+                              WallKicks* kicks = nullptr);
 
 // Every unordered pair's distance in the order (0,1), (0,2), …, (N−2,N−1) when there are at
 // most max_pairs pairs; otherwise at most 2·max_pairs random draws keeping those with i < j.

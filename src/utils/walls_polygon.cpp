@@ -273,11 +273,16 @@ struct SpanEdges {
 };
 
 // Normal component of v along n: reflected and damped (0.9 of it kept) when v moves against n.
-void reflect_against(double& vx, double& vy, double nx, double ny) {
+// The change along n is booked in `kicks`, with one hit, whether or not it moved against n.
+void reflect_against(double& vx, double& vy, double nx, double ny, WallKicks* kicks) {
     const double dot = vx * nx + vy * ny;
     if (dot < 0.0) {
         vx -= 2.0 * dot * nx * 0.95;
         vy -= 2.0 * dot * ny * 0.95;
+    }
+    if (kicks != nullptr) {
+        if (dot < 0.0) kicks->impulse -= 2.0 * dot * 0.95;
+        kicks->hits += 1;
     }
 }
 
@@ -372,11 +377,12 @@ bool nearest_inside_point(const PolygonEdges& grid, double px, double py, double
 
 void reflect_polygonal_kernel(ParticleArray& pos, ParticleArray& vel, double radius,
                               const ParticleArray& poly) {
-    reflect_polygonal_kernel(pos, vel, radius, poly, nullptr);
+    reflect_polygonal_kernel(pos, vel, radius, poly, nullptr, nullptr);
 }
 
 void reflect_polygonal_kernel(ParticleArray& pos, ParticleArray& vel, double radius,
-                              const ParticleArray& poly, const ParticleArray* before) {
+                              const ParticleArray& poly, const ParticleArray* before,
+                              WallKicks* kicks) {
     if (poly.rows() < 3) return;
     // One grid per thread, kept while the outline and the radius stay the same.
     thread_local PolygonEdges grid;
@@ -405,7 +411,7 @@ void reflect_polygonal_kernel(ParticleArray& pos, ParticleArray& vel, double rad
             }
             pos(i, 0) = near.cx + radius * nx;
             pos(i, 1) = near.cy + radius * ny;
-            reflect_against(vel(i, 0), vel(i, 1), nx, ny);
+            reflect_against(vel(i, 0), vel(i, 1), nx, ny, kicks);
         }
         if (grid.inside(pos(i, 0), pos(i, 1))) continue;
 
@@ -421,7 +427,7 @@ void reflect_polygonal_kernel(ParticleArray& pos, ParticleArray& vel, double rad
                 // A path that crossed nothing was pushed out, not carried out, and its velocity
                 // has been reflected by the push already.
                 if (first_crossed_edge(poly, sx, sy, px, py, nx, ny)) {
-                    reflect_against(vel(i, 0), vel(i, 1), nx, ny);
+                    reflect_against(vel(i, 0), vel(i, 1), nx, ny, kicks);
                 }
                 continue;
             }
@@ -431,7 +437,7 @@ void reflect_polygonal_kernel(ParticleArray& pos, ParticleArray& vel, double rad
         if (nearest_inside_point(grid, px, py, radius, x, y, nx, ny)) {
             pos(i, 0) = x;
             pos(i, 1) = y;
-            reflect_against(vel(i, 0), vel(i, 1), nx, ny);
+            reflect_against(vel(i, 0), vel(i, 1), nx, ny, kicks);
         }
     }
 }

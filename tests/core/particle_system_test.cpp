@@ -390,7 +390,8 @@ TEST(Integrate, ContactsOnlyOnInteractionStepsAndOnlyWhenEnabled) {
 }
 
 // One step written out with the public routines, one after the other: drift, forces at the
-// drifted positions, the capped kick, contacts, the rectangle's walls.
+// drifted positions, the capped kick, contacts (and, uncapped, the forces moved on to where
+// they put the particles), the rectangle's walls.
 void part_by_hand(System& s, double dt, double cap) {
     ParticleArray& p = *s.pos;
     ParticleArray& v = *s.vel;
@@ -402,7 +403,14 @@ void part_by_hand(System& s, double dt, double cap) {
     if (largest > cap) f *= cap / largest;
     v.array() += 0.5 * (s.F_old->array() + f.array()) / s.mass * dt;
     *s.F_old = f;
+    const ParticleArray apart = p;
     handle_particle_collisions(p, v, s.radius, s.mass);
+    const int code = potential_code(s.params.kind);
+    if (code != 0 && !(largest > cap)) {
+        const PotentialParams& q = s.params;
+        moved_forces_kernel(apart, p, *s.F_old, code, q.k, q.epsilon, q.sigma, q.De, q.a, q.r0,
+                            q.rcut_lr);
+    }
     const auto& r = s.vessel.rect;
     reflect_rectangular_kernel(p, v, s.radius, r[0], r[1], r[2], r[3]);
 }

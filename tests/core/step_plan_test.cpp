@@ -233,6 +233,40 @@ TEST(StepPlan, GuardRaisesForAFastParticle) {
     EXPECT_EQ(s.substeps(), raised);
 }
 
+// With contacts, a particle faster than the plan raises it only when a pair that fast could
+// carry its centres past each other within a sub-step: the planned overlap margin alone is not
+// worth the cost (a collapsing attraction cluster would double its step for nothing).
+TEST(StepPlan, ContactGuardRaisesOnlyWhereAPairCouldPassThrough) {
+    struct Case {
+        const char* kind;
+        double speed;  // of particle 0, at T = 5, contact radius 3
+        bool raised;
+    };
+    const Case cases[] = {
+        // 112 of kinetic energy against a plan for 50: overlaps past the margin, no passing.
+        {"None", 15.0, false},
+        // 5 000: relative moves of several diameters per written step.
+        {"None", 100.0, true},
+        {"Attraction", 20.0, false},
+        {"Attraction", 150.0, true},
+    };
+    for (const Case& c : cases) {
+        System s;
+        s.vessel = test::vessel_of("rect");
+        s.params.kind = c.kind;
+        s.N = 20;
+        std::mt19937_64 rng(5);
+        s.seed(&rng);
+        const int planned = s.substeps();
+        ASSERT_EQ(planned, 1) << c.kind;
+        s.vel->setZero();
+        (*s.vel)(0, 0) = c.speed;
+        s.integrate();
+        EXPECT_EQ(s.substeps() > planned, c.raised) << c.kind << " speed " << c.speed;
+        EXPECT_EQ(s.guard_raises > 0, c.raised) << c.kind << " speed " << c.speed;
+    }
+}
+
 // An isolated cluster keeps E = kinetic + pair energy within 1 % of the well's depth per
 // particle over 2 000 time units, and the cap never acts. The cases take the corners where
 // the earlier step gained hundreds of times the depth (σ = 6; Morse a = 1, r0 = 6), a wide
@@ -267,6 +301,27 @@ TEST(StepEnergy, IsolatedClusterKeepsItsEnergy) {
             EXPECT_EQ(run.cap_hits, 0) << what;
         }
     }
+}
+
+// The steepest well in the crowd: Morse r0 = 2.5, a = 3, De = 100 packs fifty particles within
+// one another's reach, and a meeting deep in the core needs a few hundred sub-steps; held to
+// fewer, this cluster (seed 3) blew up to fifty times the depth. Under the sanitizers a tenth
+// of the run looks for memory and arithmetic faults.
+TEST(StepEnergy, CrowdedSteepMorseClusterKeepsItsEnergy) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int steps = 2000;
+#else
+    constexpr int steps = 20000;
+#endif
+    test::ClusterCase steep{"Morse"};
+    steep.r0 = 2.5;
+    steep.a = 3.0;
+    steep.De = 100.0;
+    System s = test::isolated_cluster(steep, 3);
+    const test::EnergyRun run = test::run_isolated(s, steps);
+    EXPECT_LT(run.drift, 0.01 * steep.De);
+    EXPECT_EQ(run.cap_hits, 0);
+    EXPECT_LE(run.substeps, MAX_SUBSTEPS);
 }
 
 }  // namespace

@@ -272,15 +272,101 @@ def main():
 
     print("-- condensation under thermal walls: the energy ledger")
     check_condense()
+    check_calorimeter()
 
     print("-- the ideal-gas lines and their readouts")
     check_reference()
+
+    print("-- pressure at the walls and the equation of state")
+    check_pressure()
 
     print()
     if FAILED:
         print(f"{len(FAILED)} check(s) failed: {', '.join(FAILED)}")
         sys.exit(1)
     print("all checks passed")
+
+
+def lj_b2(T, cut=None):
+    """-pi * integral of (exp(-u/T) - 1) r dr for Lennard-Jones with eps = sigma = 1; with `cut`
+    the energy the program's motion conserves, u(r) - u(cut) below the cut and 0 beyond."""
+    r = np.linspace(1e-4, cut if cut else 60.0, 2_000_001)
+    u = 4 * (r**-12.0 - r**-6.0)
+    if cut:
+        u = u - 4 * (cut**-12.0 - cut**-6.0)
+    val = -np.pi * np.trapz(np.expm1(-u / T) * r, r)
+    if not cut:
+        val -= np.pi * 4 / T * 60.0**-4  # the tail beyond 60, where e^(-u/T) - 1 = -u/T = 4/(T r^6)
+    return val
+
+
+def bisect(g, a, b):
+    for _ in range(80):
+        m = 0.5 * (a + b)
+        if g(a) * g(m) <= 0:
+            b = m
+        else:
+            a = m
+    return 0.5 * (a + b)
+
+
+def check_pressure():
+    """The numbers of the pressure section: the ideal flux, the excluded area, hard discs, the
+    second virial coefficient of Lennard-Jones (full and as the program cuts it), its finite
+    vessel form, and the inverse-square pairs' cut-off integral."""
+    side, N, T, m = F.SIDE, 10, 5.0, 1.0
+    A, Lc = side**2, 4 * side
+    v = np.linspace(0, 60, 600001)
+    flux = N / A * np.trapz(2 * m * v * v * np.sqrt(m / (2 * np.pi * T)) * np.exp(-m * v**2 / (2 * T)), v)
+    report("ideal wall flux = N T / A_c", abs(flux / (N * T / A) - 1) < 1e-6 and abs(N * T / A - 1.33e-3) < 5e-6,
+           f"{flux:.6e} (N T / A_c = {N * T / A:.6e}, document 1.33e-3)")
+    report("A_c, L_c of the rectangle; vessel area reads 6 % high", A == 37636 and Lc == 776 and abs(200.0**2 / A - 1.06) < 0.005,
+           f"A_c = {A:.0f}, L_c = {Lc:.0f}, 200^2 / A_c = {200.0**2 / A:.4f}")
+
+    eta = 100 * np.pi * 6.0**2 / (4 * A)
+    hd = (1 + eta**2 / 8) / (1 - eta) ** 2
+    inel = 1 + (1 + 0.9) / 2 * (hd - 1)
+    report("hard discs at N = 100: eta, Z_hd, Z_e", abs(eta - 0.0751) < 5e-5 and abs(hd - 1.170) < 5e-4 and abs(inel - 1.161) < 5e-4,
+           f"eta = {eta:.4f}, Z_hd = {hd:.4f}, Z_e = {inel:.4f} (document 0.0751, 1.170, 1.161)")
+
+    full = {0.5: -5.99, 1.0: -1.07, 2.0: 0.35, 5.0: 0.96}
+    got = {t: lj_b2(t) for t in full}
+    report("B2 of the full Lennard-Jones potential", all(abs(got[t] - full[t]) < 0.006 for t in full),
+           "  ".join(f"T={t}: {got[t]:+.3f}" for t in full))
+    cut = {0.5: -5.69, 0.7: -2.57, 1.0: -0.95, 2.0: 0.41, 3.0: 0.75, 5.0: 0.98}
+    got = {t: lj_b2(t, 3.0) for t in cut}
+    report("B2 of Lennard-Jones cut at 3 sigma", all(abs(got[t] - cut[t]) < 0.006 for t in cut),
+           "  ".join(f"T={t}: {got[t]:+.3f}" for t in cut))
+    tb_full = bisect(lambda t: lj_b2(t), 1.0, 3.0)
+    tb_cut = bisect(lambda t: lj_b2(t, 3.0), 1.0, 3.0)
+    report("Boyle temperatures (full, cut)", abs(tb_full - 1.56) < 0.006 and abs(tb_cut - 1.49) < 0.006,
+           f"{tb_full:.3f}, {tb_cut:.3f} (document 1.56, 1.49)")
+
+    # The finite vessel: the square's distance law, p(r) = (2r/L^2)(pi - 4r/L + r^2/L^2) for
+    # r <= L, against which the pairs of a vessel of side L are weighted.
+    sigma, rc = 15.0, 45.0
+    r = np.linspace(1e-3, rc, 400001)
+    u = 4 * ((sigma / r) ** 12 - (sigma / r) ** 6) - 4 * ((sigma / rc) ** 12 - (sigma / rc) ** 6)
+    rp = 2 * r**2 / side**2 * (np.pi - 4 * r / side + r**2 / side**2)
+    drp = np.gradient(rp, r)
+    stated = {(10, 0.7): 0.896, (10, 1.0): 0.967, (10, 3.0): 1.040,
+              (20, 0.7): 0.779, (20, 1.0): 0.929, (20, 3.0): 1.085}
+    ok, text = True, []
+    for (n, t), z in stated.items():
+        zv = 1 - (n - 1) / 4 * np.trapz(np.expm1(-np.minimum(u, 700 * t) / t) * drp, r)
+        ok &= abs(zv - z) < 0.0015
+        text.append(f"N={n} T={t}: {zv:.4f}")
+    report("Z at low density in the finite square", ok, "  ".join(text))
+    # Its limit of an infinite plane is the usual (N - 1) B2 / A_c.
+    plane = 1 - (20 - 1) / 4 * np.trapz(np.expm1(-np.minimum(u, 700 * 3.0) / 3.0) * (4 * np.pi * r / side**2), r)
+    report("finite-vessel form -> (N-1) B2 / A_c", abs(plane - (1 + 19 * lj_b2(3.0, 3.0) * sigma**2 / side**2)) < 1e-3,
+           f"{plane:.4f} against {1 + 19 * lj_b2(3.0, 3.0) * sigma**2 / side**2:.4f}")
+
+    k, rcut = 100.0, 80.0
+    r = np.linspace(1e-6, rcut, 4_000_001)
+    b2 = -np.pi * np.trapz(np.expm1(-np.minimum(k / r - k / rcut, 700 * T) / T) * r, r)
+    report("inverse-square pairs cut at 80: B2, (N-1) B2 / A_c", abs(b2 - 1671) < 1.0 and abs(9 * b2 / A - 0.40) < 0.005,
+           f"B2 = {b2:.1f} (linear estimate pi k r_c / 2T = {np.pi * k * rcut / (2 * T):.0f}), 9 B2 / A_c = {9 * b2 / A:.3f}")
 
 
 def binomial_mad(n, q):
@@ -729,6 +815,25 @@ def check_condense():
     report("condensation: the droplet warmer than the walls (0.62 at t = 4000)",
            round(last["T_kin"], 2) == 0.62 and np.all(rows["T_kin"] > 0.5),
            f"T_kin {', '.join(f'{x:.2f}' for x in rows['T_kin'])} (walls at 0.5)")
+
+
+def check_calorimeter():
+    """The heat capacity of the ideal gas in the plane from a slow ramp of the walls' T
+    (theory_data: calorimeter): C/N = 1 (equipartition, k_B = 1) within each reading's error,
+    the mean of three within 5 %, and the three as the text quotes them."""
+    path = DATA / "calorimeter.csv"
+    if not path.exists():
+        report("heat capacity of the ideal gas", False, "data missing")
+        return
+    rows = np.atleast_1d(np.genfromtxt(path, delimiter=",", names=True))
+    c, err = rows["C"], rows["error"]
+    quoted = [1.005, 1.045, 1.029]
+    report("heat capacity: C/N = 1 within 3 errors, mean within 5 %",
+           bool(np.all(np.abs(c - 1) < 3 * err) and abs(c.mean() - 1) < 0.05 and np.all(err < 0.05)),
+           f"C/N {', '.join(f'{x:.3f} ± {e:.3f}' for x, e in zip(c, err))}")
+    report("heat capacity: the three as quoted (1.005, 1.045, 1.029, ± 0.03)",
+           len(c) == 3 and all(round(x, 3) == q for x, q in zip(c, quoted)) and np.all(np.round(err, 2) == 0.03),
+           f"C/N {', '.join(f'{x:.3f}' for x in c)}")
 
 
 def rect_energy_law(t, T=5.0, m=1.0):

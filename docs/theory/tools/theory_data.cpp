@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "physics/particle_system.h"
+#include "stats/calorimeter.h"
 #include "stats/cooling_theory.h"
 #include "stats/density_histogram.h"
 #include "stats/energy_stats.h"
@@ -513,6 +514,39 @@ void run_condense() {
     }
 }
 
+// The heat capacity of the ideal gas from a slow ramp of the walls' T: 100 particles without
+// forces and contacts in the rectangle, settled at T = 1, the walls moved to 5 at 0.0002 per
+// unit of time; C per particle fitted over T from 2 to 5 by the core's calorimeter, for three
+// gases.
+void run_calorimeter() {
+    std::ofstream f(g_out / "calorimeter.csv");
+    f << "seed,C,error\n";
+    for (std::uint64_t seed : {61, 62, 63}) {
+        System s = make_system("Прямоугольник", 100, 1.0, 0, false, seed);
+        s.thermal_walls = true;
+        s.thermal_rng.seed(seed + 1);
+        for (int i = 0; i < 3000; ++i) s.integrate();
+        const TemperatureRamp ramp{1.0, 5.0, 0.0002};
+        Calorimeter cal;
+        const double e0 = s.kinetic_energy() + s.pair_energy();
+        std::size_t first = 0, last = 0;
+        for (long step = 0;; ++step) {
+            const double elapsed = step * s.dt;
+            s.temp = ramp.at(elapsed);
+            if (step % 10 == 0) {
+                if (s.temp < 2.0) first = cal.heats().size() + 1;
+                cal.sample(s.temp, mean_kinetic(s), s.kinetic_energy() + s.pair_energy() - e0,
+                           s.n());
+            }
+            if (ramp.done(elapsed)) break;
+            s.integrate();
+        }
+        last = cal.heats().size();
+        const HeatCapacity c = cal.capacity_between(first, last);
+        f << seed << "," << c.per_particle << "," << c.error << "\n";
+    }
+}
+
 // Temperature as the speed and temperature view follows it: T_kin every 60 steps (the view's
 // rhythm when the simulation runs fast) and the speeds of the gas.
 //  - thermal: 100 particles without forces and contacts placed at T = 20 in the rectangle,
@@ -718,6 +752,7 @@ int main(int argc, char** argv) {
          }},
         {"thermal", run_thermal},
         {"condense", run_condense},
+        {"calorimeter", run_calorimeter},
         {"reference", run_reference},
     };
     const std::vector<std::string> wanted(argv + 2, argv + argc);

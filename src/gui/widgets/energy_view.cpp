@@ -155,7 +155,99 @@ EnergyView::EnergyView(QWidget* parent) : QWidget(parent) {
     });
     connect(btn_speeds_scaled, &QPushButton::toggled, this, [this] { emit scaled_toggled(); });
 
+    legend_energy = new QCPLegend();
+    ax_temperature->insetLayout()->addElement(legend_energy, Qt::AlignTop | Qt::AlignRight);
+    legend_energy->setLayer(QStringLiteral("legend"));
+    legend_energy->setFont(plot_font(10));
+    legend_energy->setBorderPen(QPen(QColor(204, 204, 204)));
+    legend_energy->setVisible(false);
+    const std::array<QPen, 7> pens{QPen(QColor("#215a93"), points_to_px(1.5)),
+                                   QPen(QColor("#27ae60"), points_to_px(1.5)),
+                                   QPen(QColor("#2c3e50"), points_to_px(2.0)),
+                                   QPen(QColor("#c0392b"), points_to_px(1.0), Qt::DashLine),
+                                   QPen(QColor("#e67e22"), points_to_px(1.0), Qt::DashLine),
+                                   QPen(QColor("#8e44ad"), points_to_px(1.0), Qt::DashLine),
+                                   QPen(QColor("#7f8c8d"), points_to_px(1.0), Qt::DotLine)};
+    for (std::size_t k = 0; k < graphs_energy.size(); ++k) {
+        graphs_energy[k] = new QCPGraph(xaxis(ax_temperature), yaxis(ax_temperature));
+        graphs_energy[k]->setPen(pens[k]);
+        graphs_energy[k]->setSelectable(QCP::stNone);
+        graphs_energy[k]->setVisible(false);
+        graphs_energy[k]->removeFromLegend();
+    }
+
+    btn_energy_time = new QPushButton(canvas_energy);
+    btn_energy_time->setObjectName(QStringLiteral("btn_energy_time"));
+    btn_energy_time->setCheckable(true);
+    btn_energy_time->setFocusPolicy(Qt::NoFocus);
+    btn_energy_time->setStyleSheet(btn_speeds_scaled->styleSheet());
+    connect(canvas_energy, &QCustomPlot::afterLayout, this, [this] {
+        const QRect r = ax_temperature->rect();
+        btn_energy_time->adjustSize();
+        btn_energy_time->move(r.left() + 4, r.top() + 4);
+    });
+    connect(btn_energy_time, &QPushButton::toggled, this, [this] { emit scaled_toggled(); });
+
     layout->addWidget(canvas_energy, 1);
+}
+
+void EnergyView::_draw_energy_time(const EnergyViewData& d, Lang lang) {
+    static const std::array<const char*, 7> names{"sim.energy.e.kinetic",  "sim.energy.e.pair",
+                                                  "sim.energy.e.total",    "sim.energy.e.walls",
+                                                  "sim.energy.e.contacts", "sim.energy.e.friction",
+                                                  "sim.energy.e.cap"};
+    const std::size_t n = d.energy.size();
+    legend_energy->clearItems();
+    double lo = 0.0, hi = 0.0;
+    for (std::size_t k = 0; k < graphs_energy.size(); ++k) {
+        QVector<double> t(static_cast<int>(n)), e(static_cast<int>(n));
+        bool booked = k < 3;
+        for (std::size_t i = 0; i < n; ++i) {
+            const EnergyPoint& p = d.energy[i];
+            const double values[7] = {p.kinetic,  p.pair,     p.total(), p.walls,
+                                      p.contacts, p.friction, p.cap};
+            t[static_cast<int>(i)] = p.time;
+            e[static_cast<int>(i)] = values[k];
+            booked = booked || values[k] != 0.0;
+        }
+        QCPGraph* g = graphs_energy[k];
+        // An entry that never booked anything (no contacts, no friction) is left out.
+        if (!booked || n == 0) {
+            g->data()->clear();
+            g->setVisible(false);
+            continue;
+        }
+        g->setData(t, e, true);
+        g->setName(text(lang, names[k]));
+        g->setVisible(true);
+        g->addToLegend(legend_energy);
+        for (double v : e) lo = std::min(lo, v), hi = std::max(hi, v);
+    }
+    legend_energy->setVisible(n > 0);
+    yaxis(ax_temperature)->setLabel(QStringLiteral("E/N"));
+    // What no entry explains, the step's own error, goes with the title: the measure of how
+    // far the lines can be trusted. Below a millionth of the energy it is rounding: 0.
+    QString title = text(lang, "sim.energy.e.title");
+    fit_status->setVisible(false);
+    if (n < 2) {
+        xaxis(ax_temperature)->setRange(0.0, 1.0);
+    } else {
+        double unexplained =
+            d.energy.back().total() - d.energy.front().total() - d.energy.back().booked();
+        double scale = 0.0;
+        for (const EnergyPoint& p : d.energy) {
+            scale = std::max({scale, std::abs(p.kinetic), std::abs(p.pair)});
+        }
+        if (std::abs(unexplained) < 1e-6 * scale) unexplained = 0.0;
+        title += QLatin1Char('\n') +
+                 text(lang, "sim.energy.e.unexplained").arg(number_text(unexplained, 3));
+        const double span = d.energy.back().time - d.energy.front().time;
+        xaxis(ax_temperature)
+            ->setRange(d.energy.front().time - 0.02 * span, d.energy.back().time + 0.02 * span);
+    }
+    title_temperature->setText(title);
+    const double pad = hi - lo > 0.0 ? 0.25 * (hi - lo) : 1.0;
+    yaxis(ax_temperature)->setRange(lo - 0.05 * pad, hi + pad);
 }
 
 void EnergyView::draw(const EnergyViewData& d, Lang lang) {
@@ -219,6 +311,20 @@ void EnergyView::draw(const EnergyViewData& d, Lang lang) {
     xaxis(ax_speeds)->setRange(0.0, v_top > 0.0 ? v_top * 1.02 : 1.0);
     yaxis(ax_speeds)->setRange(0.0, p_top > 0.0 ? p_top * 1.08 : 1.0);
 
+    btn_energy_time->setText(text(lang, "sim.energy.e.button"));
+    btn_energy_time->adjustSize();
+    const bool energy_time = btn_energy_time->isChecked();
+    graph_T->setVisible(!energy_time);
+    if (energy_time) {
+        curve_haff->setVisible(false);
+        _draw_energy_time(d, lang);
+        return;
+    }
+    for (QCPGraph* g : graphs_energy) g->setVisible(false);
+    legend_energy->setVisible(false);
+    fit_status->setVisible(true);
+    yaxis(ax_temperature)->setLabel(QStringLiteral("T"));
+
     // T_kin over time, and Haff's law over the points it was fitted to.
     QVector<double> t(d.times.begin(), d.times.end());
     QVector<double> T(d.temperatures.begin(), d.temperatures.end());
@@ -245,8 +351,9 @@ void EnergyView::draw(const EnergyViewData& d, Lang lang) {
                       text(lang, "sim.energy.theory").arg(number_text(d.tau_theory, 1));
         }
         if (d.tau_theory_contacts > 0.0) {
-            status += QLatin1Char('\n') + text(lang, "sim.energy.theory.contacts")
-                                              .arg(number_text(d.tau_theory_contacts, 1));
+            status +=
+                QLatin1Char('\n') +
+                text(lang, "sim.energy.theory.contacts").arg(number_text(d.tau_theory_contacts, 1));
         }
         fit_status->setText(status);
         fit_status->setColor(QColor("#a04000"));

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <optional>
 #include <span>
 
 #include "config/strings.h"
+#include "stats/energy_series.h"
 #include "stats/energy_stats.h"
 
 class QCustomPlot;
@@ -41,6 +43,9 @@ struct EnergyViewData {
     // contacts alone when the walls act too; 0 where it has none to give.
     double tau_theory = 0.0;
     double tau_theory_contacts = 0.0;
+    // Kinetic, pair and total energy per particle over time with the ledger's entries, drawn
+    // in place of T_kin while `btn_energy_time` is on.
+    std::span<const EnergyPoint> energy;
 };
 
 class EnergyView : public QWidget {
@@ -65,12 +70,23 @@ class EnergyView : public QWidget {
     // gas keeps however far it has cooled (on). It lies over the speeds' plot, at its top left
     // corner, and says so with `scaled_toggled`; the page draws the view again.
     QPushButton* btn_speeds_scaled = nullptr;
+    // The lower plot shows T_kin over time (off) or the energy per particle over time (on):
+    // kinetic, pair and total, and each entry of the ledger that has booked anything, with
+    // what no entry explains written under the plot's title. It lies over the lower plot's top left
+    // corner and says so with `scaled_toggled` too: the page draws the view again.
+    QPushButton* btn_energy_time = nullptr;
+    // kinetic, pair, total; walls, contacts, friction, cap
+    std::array<QCPGraph*, 7> graphs_energy{};
+    QCPLegend* legend_energy = nullptr;
 
     void draw(const EnergyViewData& data, Lang lang);
     void request_repaint();
 
   signals:
     void scaled_toggled();
+
+  private:
+    void _draw_energy_time(const EnergyViewData& data, Lang lang);
 };
 
 }  // namespace statphys

@@ -14,6 +14,7 @@
 
 #include "config/constants.h"
 #include "gui/widgets/energy_view.h"
+#include "gui/widgets/pressure_view.h"
 #include "gui/widgets/plot_style.h"
 #include "gui/widgets/sim_scene.h"
 #include "stats/density_histogram.h"
@@ -294,7 +295,10 @@ HistogramPanel::HistogramPanel(QWidget* parent) : QWidget(parent) {
     layout->addWidget(canvas_hist, 1);
     energy_view = new EnergyView(this);
     energy_view->hide();
-    layout->addWidget(energy_view, 1);
+    layout->addWidget(energy_view, 3);
+    pressure_view = new PressureView(this);
+    pressure_view->hide();
+    layout->addWidget(pressure_view, 1);
     clear_axes();
 }
 
@@ -343,12 +347,16 @@ int HistogramPanel::arrange_header(int width) {
 
 void HistogramPanel::set_canvas_minimum(QSize size) {
     canvas_hist->setMinimumSize(size);
-    energy_view->canvas_energy->setMinimumSize(size);
+    // The pressure's plot takes a quarter of the height the energy view had alone.
+    const int pressure_height = size.height() / 4;
+    energy_view->canvas_energy->setMinimumSize(size.width(), size.height() - pressure_height);
+    pressure_view->canvas_pressure->setMinimumSize(size.width(), pressure_height);
 }
 
 void HistogramPanel::show_energy_view(bool on) {
     canvas_hist->setVisible(!on);
     energy_view->setVisible(on);
+    pressure_view->setVisible(on);
 }
 
 QCPAxisRect* HistogramPanel::make_axes() {

@@ -28,6 +28,7 @@ class QCPLayoutInset;
 namespace statphys {
 
 class EnergyView;
+class PressureView;
 
 // The figure's fixed margins, as fractions of the canvas: the plotting areas start at 0.2 of
 // the width, the top one ends at 0.93 and the bottom one starts at 0.07 of the height, and two
@@ -69,6 +70,7 @@ class HistogramPanel : public QWidget {
     QPushButton* btn_reference = nullptr;    // checkable: the ideal-gas lines and readouts
     QCustomPlot* canvas_hist = nullptr;
     EnergyView* energy_view = nullptr;  // in place of the three histograms while shown
+    PressureView* pressure_view = nullptr;  // P over time, under the energy view, shown with it
     QCPAxisRect* ax_histx = nullptr;
     QCPAxisRect* ax_histy = nullptr;
     QCPAxisRect* ax_histd = nullptr;

@@ -144,6 +144,7 @@ class SimulationWidget : public QWidget {
     QLabel* edit_r0_label = nullptr;
     WinCheckBox* check_collisions = nullptr;
     QLabel* lbl_T_live = nullptr;             // T_kin of the gas, under the set T
+    QLabel* lbl_pressure = nullptr;           // the walls' P and Z, under T_kin
     WinCheckBox* check_thermostat = nullptr;  // thermal walls at the set T
     QComboBox* pot_box = nullptr;
     QComboBox* vessel_box = nullptr;
@@ -211,6 +212,10 @@ class SimulationWidget : public QWidget {
     // the first snapshot taken at once.
     void _restart_experiment();
     void _update_temperature_label();
+    // The wall pressure (simulation_pressure.cpp): the gauge fed at each snapshot, its label.
+    void _sample_pressure();
+    void _update_pressure_label();
+    void _draw_pressure_view();
     void _on_thermostat_changed();
     void _toggle_energy_view();
     void _draw_energy_view();

@@ -216,6 +216,12 @@ void SimulationWidget::_build_ui() {
     thermo_row->addStretch(1);
     thermo_row->addWidget(lbl_T_live);
     panel->addLayout(thermo_row);
+    lbl_pressure = new QLabel(settings_panel);
+    lbl_pressure->setObjectName(QStringLiteral("lbl_pressure"));
+    lbl_pressure->setStyleSheet(QStringLiteral("font-size:13pt; color:#a04000;"));
+    lbl_pressure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbl_pressure->setWordWrap(true);
+    panel->addWidget(lbl_pressure);
     connect(check_thermostat, &QCheckBox::stateChanged, this,
             [this](int) { _on_thermostat_changed(); });
     add_slider_row("m", edit_m, edit_m_label, "sim.m.unit", "sim.m.help");
@@ -470,6 +476,7 @@ void SimulationWidget::update_language(Lang lang) {
     check_collisions->setText(text("sim.collisions"));
     check_thermostat->setText(text("sim.thermostat"));
     _update_temperature_label();
+    _update_pressure_label();
     btn_energy_view->setText(text("sim.energy.button"));
     // The view's texts are written as it draws; a paused page would keep the old ones.
     if (energy_view) _draw_energy_view();

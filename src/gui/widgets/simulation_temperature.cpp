@@ -18,10 +18,12 @@ namespace statphys {
 void SimulationWidget::_sample_energy() {
     if (system && system->vel && system->n() > 0) {
         T_kin = experiment.sample(*system->vel, system->mass, system->step, system->dt);
+        experiment.energy().sample(*system, experiment.time());
     } else {
         T_kin = 0.0;
     }
     _update_temperature_label();
+    _sample_pressure();
 }
 
 void SimulationWidget::_restart_experiment() {
@@ -72,6 +74,7 @@ void SimulationWidget::_draw_energy_view() {
     if (held) d.T_walls = system->temp;
     d.times = experiment.times();
     d.temperatures = experiment.temperatures();
+    d.energy = experiment.energy().points();
     // Walls that hold T feed the gas: there is no cooling law to fit. Otherwise whatever takes
     // energy away (the contacts, the damped walls while the vessel has them) cools it by
     // Haff's law, and the fit runs over the whole experiment.
@@ -98,6 +101,7 @@ void SimulationWidget::_draw_energy_view() {
     }
     hist_panel->energy_view->draw(d, _lang());
     hist_panel->energy_view->request_repaint();
+    _draw_pressure_view();
 }
 
 }  // namespace statphys
