@@ -214,6 +214,8 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"lesson.haff.goal", "Неупругие столкновения охлаждают гранулированный газ по закону Хаффа."},
          {"lesson.condensation.name", "Конденсация"},
          {"lesson.condensation.goal", "При низкой температуре притяжение Леннард-Джонса собирает частицы в капли."},
+         {"lesson.pressure.name", "Давление"},
+         {"lesson.pressure.goal", "Давление газа на стенки следует закону идеального газа P·A = N·T."},
          {"lesson.drawn_vessel.name", "Свой сосуд"},
          {"lesson.drawn_vessel.goal", "Распределение координат повторяет форму сосуда."},
          // Export of the data shown
@@ -425,6 +427,8 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"lesson.haff.goal", "Inelastic contacts cool a granular gas as Haff's law predicts."},
          {"lesson.condensation.name", "Condensation"},
          {"lesson.condensation.goal", "At a low temperature the Lennard-Jones attraction gathers the particles into droplets."},
+         {"lesson.pressure.name", "Pressure"},
+         {"lesson.pressure.goal", "The gas's pressure on the walls follows the ideal-gas law P·A = N·T."},
          {"lesson.drawn_vessel.name", "A drawn vessel"},
          {"lesson.drawn_vessel.goal", "The distribution of positions follows the vessel's shape."},
          // Export of the data shown
@@ -636,6 +640,8 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"lesson.haff.goal", "非弹性碰撞按哈夫定律使颗粒气体冷却。"},
          {"lesson.condensation.name", "凝聚"},
          {"lesson.condensation.goal", "低温下伦纳德-琼斯吸引力使粒子聚成液滴。"},
+         {"lesson.pressure.name", "压强"},
+         {"lesson.pressure.goal", "气体对器壁的压强遵循理想气体定律 P·A = N·T。"},
          {"lesson.drawn_vessel.name", "自绘容器"},
          {"lesson.drawn_vessel.goal", "位置分布随容器形状而变。"},
          // Export of the data shown

@@ -12,11 +12,12 @@ struct Lesson {
     const char* key;   // its texts are lesson.<key>.name and lesson.<key>.goal
 };
 
-inline constexpr std::array<Lesson, 5> LESSONS{{
+inline constexpr std::array<Lesson, 6> LESSONS{{
     {"ideal_gas.statphys.json", "ideal_gas"},
     {"thermal_walls_maxwell.statphys.json", "maxwell"},
     {"granular_cooling_haff.statphys.json", "haff"},
     {"lennard_jones_condensation.statphys.json", "condensation"},
+    {"pressure_ideal_gas.statphys.json", "pressure"},
     {"drawn_vessel.statphys.json", "drawn_vessel"},
 }};
 

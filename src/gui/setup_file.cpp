@@ -163,6 +163,8 @@ QByteArray setup_to_json(const Setup& s) {
         {QStringLiteral("display_mode"), QLatin1String(DISPLAY_KEYS.at(s.display_mode))},
         {QStringLiteral("energy_view"), s.energy_view},
         {QStringLiteral("reference_lines"), s.reference_lines},
+        {QStringLiteral("speeds_scaled"), s.speeds_scaled},
+        {QStringLiteral("energy_time"), s.energy_time},
     };
     QJsonObject root{
         {QStringLiteral("format"), QLatin1String(SETUP_FORMAT_NAME)},
@@ -282,6 +284,11 @@ SetupRead setup_from_json(const QByteArray& bytes) {
     s.display_mode = r.choice(views, wpath, "display_mode", DISPLAY_KEYS);
     s.energy_view = r.boolean(views, wpath, "energy_view");
     s.reference_lines = r.boolean(views, wpath, "reference_lines");
+    // Keys added later: a file without them is as old files are, with them off.
+    if (r.ok() && views.contains(QStringLiteral("speeds_scaled")))
+        s.speeds_scaled = r.boolean(views, wpath, "speeds_scaled");
+    if (r.ok() && views.contains(QStringLiteral("energy_time")))
+        s.energy_time = r.boolean(views, wpath, "energy_time");
 
     // The one optional key: a run without a seed starts from entropy.
     if (r.ok() && root.contains(QStringLiteral("seed"))) {

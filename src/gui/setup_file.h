@@ -48,6 +48,11 @@ struct Setup {
     int speed = 1;         // steps per tick: 1, 10 or 100
     bool energy_view = false;
     bool reference_lines = false;
+    // The speed and temperature view's own switches: speeds scaled by the thermal speed, and
+    // E(t) in place of T_kin. Added after the first files were written: optional, off when
+    // absent.
+    bool speeds_scaled = false;
+    bool energy_time = false;
     // The start of the run: with a seed, the particles' places and velocities, the thermal
     // walls' draws and the page's random pair picks come from it, so that the same setup
     // gives the same run; without one, from the system's entropy.

@@ -87,7 +87,13 @@ class TestSetupFile : public QObject {
                    s.thermal_walls = true;
                    s.speed = 100;
                    s.energy_view = true;
+                   s.speeds_scaled = true;
                });
+        QTest::newRow("energy over time in the view") << setup_with([](Setup& s) {
+            s.energy_view = true;
+            s.energy_time = true;
+            s.interaction = 3;
+        });
         QTest::newRow("Morse in a drawn quadrilateral, projections, lines on")
             << setup_with([](Setup& s) {
                    s.N = 100;
@@ -211,6 +217,27 @@ class TestSetupFile : public QObject {
         const SetupRead read = setup_from_json(bytes);
         QVERIFY2(read.setup.has_value(), qPrintable(setup_error_text(Lang::EN, read.error)));
         QVERIFY(read.setup->outline == QUAD);
+    }
+
+    // Files written before the view's own switches were saved open with them off.
+    void view_switches_are_optional() {
+        const QByteArray bytes = edited([](QJsonObject& root) {
+            QJsonObject views = root.value(QStringLiteral("views")).toObject();
+            views.remove(QStringLiteral("speeds_scaled"));
+            views.remove(QStringLiteral("energy_time"));
+            views.insert(QStringLiteral("energy_view"), true);
+            root.insert(QStringLiteral("views"), views);
+        });
+        const SetupRead read = setup_from_json(bytes);
+        QVERIFY(read.setup.has_value());
+        QVERIFY(read.setup->energy_view);
+        QVERIFY(!read.setup->speeds_scaled);
+        QVERIFY(!read.setup->energy_time);
+        const SetupRead wrong = setup_from_json(edited([](QJsonObject& root) {
+            set_in(root, QStringLiteral("views"), QStringLiteral("energy_time"), 1);
+        }));
+        QCOMPARE(wrong.error.problem, SetupProblem::WrongType);
+        QCOMPARE(wrong.error.field, QStringLiteral("views.energy_time"));
     }
 
     void bad_files_data() {

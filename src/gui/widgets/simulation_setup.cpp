@@ -14,6 +14,8 @@
 #include "gui/lessons.h"
 #include "gui/setup_file.h"
 #include "gui/widgets/custom_widgets.h"
+#include "gui/widgets/energy_view.h"
+#include "gui/widgets/histogram_panel.h"
 #include "gui/widgets/simulation.h"
 
 namespace statphys {
@@ -41,6 +43,8 @@ Setup SimulationWidget::current_setup() const {
     s.speed = speed;
     s.energy_view = energy_view;
     s.reference_lines = reference_on;
+    s.speeds_scaled = hist_panel->energy_view->btn_speeds_scaled->isChecked();
+    s.energy_time = hist_panel->energy_view->btn_energy_time->isChecked();
     s.seed = run_seed;
     return s;
 }
@@ -80,6 +84,8 @@ void SimulationWidget::apply_setup(const Setup& s) {
     const auto factor = std::find(SPEED_FACTORS.begin(), SPEED_FACTORS.end(), s.speed);
     if (factor != SPEED_FACTORS.end())
         box_speed->setCurrentIndex(static_cast<int>(factor - SPEED_FACTORS.begin()));
+    hist_panel->energy_view->btn_speeds_scaled->setChecked(s.speeds_scaled);
+    hist_panel->energy_view->btn_energy_time->setChecked(s.energy_time);
     if (energy_view != s.energy_view) _toggle_energy_view();
     if (reference_on != s.reference_lines) {
         btn_reference->setChecked(s.reference_lines);
