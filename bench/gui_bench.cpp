@@ -564,4 +564,22 @@ BENCHMARK(BM_GuiVesselChangesResponsiveness)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A batch run of the default ideal gas at N = 100: steps at full speed with a sample every
+// STEPS_PER_SAMPLE steps and the histograms drawn at the end, as `--batch` runs. `vs_x1` is the
+// speed over the page's x1 (one step per 16 ms tick).
+void BM_BatchRun(benchmark::State& state) {
+    auto page = make_page(100);
+    const long steps = state.range(0);
+    long total = 0;
+    for (auto _ : state) {
+        page->run_steps(steps);
+        total += steps;
+    }
+    state.counters["steps_per_s"] = benchmark::Counter(double(total), benchmark::Counter::kIsRate);
+    state.counters["vs_x1"] =
+        benchmark::Counter(double(total) / 62.5, benchmark::Counter::kIsRate);
+    if (page->system->n() != 100) state.SkipWithError("not N = 100");
+}
+BENCHMARK(BM_BatchRun)->Arg(6000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace

@@ -20,7 +20,10 @@ DATA=/usr/share/statphys-lab
 SYSTEM_FILES=(
   "$BIN"
   "$DATA/theory.pdf"
+  "$DATA/lessons/ideal_gas.statphys.json"
+  "$DATA/lessons/drawn_vessel.statphys.json"
   /usr/share/applications/statphys-lab.desktop
+  /usr/share/mime/packages/statphys-lab.xml
   /usr/share/metainfo/org.statphyslab.StatPhysLab.metainfo.xml
   /usr/share/icons/hicolor/48x48/apps/statphys-lab.png
   /usr/share/icons/hicolor/256x256/apps/statphys-lab.png

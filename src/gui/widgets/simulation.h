@@ -48,6 +48,7 @@ namespace statphys {
 
 struct PairCorrelationInput;
 
+struct Setup;
 class HistogramPanel;
 struct ReferenceState;
 class WinCheckBox;
@@ -161,6 +162,11 @@ class SimulationWidget : public QWidget {
     QPushButton* btn_run = nullptr;
     QPushButton* btn_reset_data = nullptr;
     QPushButton* btn_back = nullptr;
+    QPushButton* btn_save_setup = nullptr;
+    QPushButton* btn_open_setup = nullptr;
+    QPushButton* btn_export = nullptr;
+    QComboBox* box_lessons = nullptr;  // the ready lessons, after a "choose" entry
+    QLabel* lbl_lesson_goal = nullptr;  // the chosen lesson's goal, shown once one is opened
     // Back in the top bar, shown while the settings column (with its own Back) is hidden.
     QPushButton* btn_back_top = nullptr;
     QWidget* anim_column = nullptr;
@@ -258,6 +264,9 @@ class SimulationWidget : public QWidget {
     // Ends drawing, or starts it afresh when `restart`: the points go, and with them the
     // preview; the outline in force is shown as it is.
     void _drop_drawing(bool restart);
+    // Makes `vertices`, already found usable, the vessel in force, as closing a drawn outline
+    // does.
+    void _accept_polygon(ParticleArray vertices);
     // Tells the user why a closed outline cannot be the vessel (a box that does not block).
     void _refuse_polygon(PolygonProblem problem);
 
@@ -308,6 +317,42 @@ class SimulationWidget : public QWidget {
     void _append_selected_sample();
     void _draw_all_particles_store();
     void _draw_selected_store();
+
+    // ---- Setup files (simulation_setup.cpp) ----
+    // Every setting as the page shows it now.
+    Setup current_setup() const;
+    // Sets every control to `setup` through the page's own handlers, so that each change
+    // rebuilds and clears as the user's would.
+    void apply_setup(const Setup& setup);
+    // The file behind Save and Open: the text of what went wrong, empty on success. A file
+    // that cannot be opened changes nothing on the page.
+    QString save_setup(const QString& path) const;
+    QString open_setup(const QString& path);
+    void _on_save_setup();
+    void _on_open_setup();
+    // The seed of the setup last opened, kept for the next save; none for a page that was
+    // never given one.
+    std::optional<qint64> run_seed;
+    // Starts the gas afresh from `seed` (placement, velocities, the walls' and the pair
+    // picks' draws), the histograms and the experiment emptied, as Reset does.
+    void _restart_seeded(qint64 seed);
+    // `steps` steps at full speed with no clock, one sample per STEPS_PER_SAMPLE steps as the
+    // fast-forward takes them, then the histograms drawn: a batch run.
+    void run_steps(long steps);
+    // ---- Export (simulation_export.cpp) ----
+    // The histograms shown, one row per bin: histogram,bin,left_edge,right_edge,count,density,
+    // law_mass (the ideal-gas law's mass in the bin while its lines are on, else empty).
+    QString histograms_csv() const;
+    // T_kin over the simulated time of the experiment: time,T_kin.
+    QString temperature_csv() const;
+    // Writes the export to `path`: a .png the page as it is shown, else the histograms as CSV
+    // to `path` and T(t) beside it (name_temperature.csv). The error's text, empty on success.
+    QString export_data(const QString& path) const;
+    void _on_export();
+
+    // Opens lesson `index` of the list (0 is the "choose" entry, nothing to open).
+    void _on_lesson_chosen(int index);
+    void _update_lesson_texts();
 
   private:
     // The settings as the controls show them.

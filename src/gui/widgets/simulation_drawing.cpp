@@ -95,21 +95,25 @@ void SimulationWidget::_on_mouse(const SceneClick& event) {
             _refuse_polygon(problem);
             return;
         }
-        system->vessel.poly = std::move(vertices);
-        system->vessel.kind = "poly";
-        draw_mode = false;
-        poly_points.clear();
-        _update_draw_feedback();
-        _draw_vessel_patch();
-        system->seed();
-        // The bars keep the old vessel's values until Reset; the readouts judge the new one's.
-        stores.mark_new_conditions();
-        _restart_experiment();  // fresh velocities at the set T, in another vessel
-        _redraw_particles();
-        // The outline and the view changed: paint even if a tick has just painted.
-        canvas_anim->request_repaint();
-        _refresh_reference();
+        _accept_polygon(std::move(vertices));
     }
+}
+
+void SimulationWidget::_accept_polygon(ParticleArray vertices) {
+    system->vessel.poly = std::move(vertices);
+    system->vessel.kind = "poly";
+    draw_mode = false;
+    poly_points.clear();
+    _update_draw_feedback();
+    _draw_vessel_patch();
+    system->seed();
+    // The bars keep the old vessel's values until Reset; the readouts judge the new one's.
+    stores.mark_new_conditions();
+    _restart_experiment();  // fresh velocities at the set T, in another vessel
+    _redraw_particles();
+    // The outline and the view changed: paint even if a tick has just painted.
+    canvas_anim->request_repaint();
+    _refresh_reference();
 }
 
 void SimulationWidget::_refuse_polygon(PolygonProblem problem) {

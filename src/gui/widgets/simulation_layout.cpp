@@ -324,6 +324,39 @@ void SimulationWidget::_build_ui() {
     });
     btn_back->setMinimumHeight(40);
     panel->addSpacing(6);
+    // The ready lessons and their goal, then Save and Open of a setup file, above Back.
+    box_lessons = new QComboBox(settings_panel);
+    box_lessons->setObjectName(QStringLiteral("box_lessons"));
+    box_lessons->setStyleSheet(list_and_spin_style());
+    box_lessons->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    panel->addWidget(box_lessons);
+    lbl_lesson_goal = new QLabel(settings_panel);
+    lbl_lesson_goal->setObjectName(QStringLiteral("lbl_lesson_goal"));
+    lbl_lesson_goal->setWordWrap(true);
+    lbl_lesson_goal->setStyleSheet(QStringLiteral("color:#666; font-size:14.5pt;"));
+    lbl_lesson_goal->hide();
+    panel->addWidget(lbl_lesson_goal);
+    connect(box_lessons, &QComboBox::activated, this, &SimulationWidget::_on_lesson_chosen);
+    auto* setup_row = new QHBoxLayout();
+    setup_row->setSpacing(6);
+    btn_save_setup = new QPushButton(settings_panel);
+    btn_open_setup = new QPushButton(settings_panel);
+    btn_save_setup->setObjectName(QStringLiteral("btn_save_setup"));
+    btn_open_setup->setObjectName(QStringLiteral("btn_open_setup"));
+    for (QPushButton* b : {btn_save_setup, btn_open_setup}) {
+        b->setStyleSheet(button_style("#5a8dba", "#4a7da8", "#3a6d98", "4px", "4px 8px", false));
+        b->setMinimumHeight(40);
+        setup_row->addWidget(b);
+    }
+    connect(btn_save_setup, &QPushButton::clicked, this, [this] { _on_save_setup(); });
+    connect(btn_open_setup, &QPushButton::clicked, this, [this] { _on_open_setup(); });
+    panel->addLayout(setup_row);
+    btn_export = new QPushButton(settings_panel);
+    btn_export->setObjectName(QStringLiteral("btn_export"));
+    btn_export->setStyleSheet(button_style("#6b8e7f", "#5b7e6f", "#4b6e5f", "4px", "4px 8px", false));
+    btn_export->setMinimumHeight(40);
+    connect(btn_export, &QPushButton::clicked, this, [this] { _on_export(); });
+    panel->addWidget(btn_export);
     panel->addWidget(btn_back);
 
     scroll_settings = new QScrollArea();
@@ -464,6 +497,13 @@ void SimulationWidget::update_language(Lang lang) {
     btn_clear->setText(text("sim.btn.clear"));
     btn_run->setText(text(running ? "sim.btn.pause" : "sim.btn.start"));
     btn_back->setText(text("sim.btn.back"));
+    btn_save_setup->setText(text("sim.btn.save_setup"));
+    btn_save_setup->setToolTip(text("sim.btn.save_setup.tooltip"));
+    btn_open_setup->setText(text("sim.btn.open_setup"));
+    btn_open_setup->setToolTip(text("sim.btn.open_setup.tooltip"));
+    _update_lesson_texts();
+    btn_export->setText(text("sim.btn.export"));
+    btn_export->setToolTip(text("sim.btn.export.tooltip"));
     btn_toggle_settings_small->setText(text("sim.top.settings"));
     box_speed->setToolTip(text("sim.speed.tooltip"));
     lbl_speed_actual->setToolTip(text("sim.speed.actual.tooltip"));
