@@ -131,6 +131,12 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.energy.theory.contacts", "(от столкновений: τ = %1)"},
          // The energy over time in the speed and temperature view.
          {"sim.energy.e.button", "E(t)"},
+         // The slow heating or cooling run under the thermal walls
+         {"sim.ramp.at_once", "T сразу"},
+         {"sim.ramp.fast", "ΔT/Δt = %1"},
+         {"sim.ramp.medium", "ΔT/Δt = %1"},
+         {"sim.ramp.slow", "ΔT/Δt = %1"},
+         {"sim.ramp.help", "Как стенки меняют T при движении ползунка: сразу (скорости пересчитываются) или плавно, на ΔT за единицу времени Δt. Чем медленнее, тем ближе газ в каждый момент к T стенок и тем точнее по нему читается теплоёмкость: энергия газа при постоянной T и так блуждает примерно на √N·T."},
          {"sim.energy.e.title", "Энергия на частицу"},
          {"sim.energy.e.kinetic", "кинетическая"},
          {"sim.energy.e.pair", "пар"},
@@ -355,6 +361,12 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.energy.theory.contacts", "(from collisions alone: τ = %1)"},
          // The energy over time in the speed and temperature view.
          {"sim.energy.e.button", "E(t)"},
+         // The slow heating or cooling run under the thermal walls
+         {"sim.ramp.at_once", "T at once"},
+         {"sim.ramp.fast", "ΔT/Δt = %1"},
+         {"sim.ramp.medium", "ΔT/Δt = %1"},
+         {"sim.ramp.slow", "ΔT/Δt = %1"},
+         {"sim.ramp.help", "How the walls change T when the slider moves: at once (the speeds are rescaled) or gradually, by ΔT per unit of time Δt. A slower ramp keeps the gas nearer the walls' T at every moment, and reads its heat capacity more closely: the energy of a gas held at T wanders by about √N·T anyway."},
          {"sim.energy.e.title", "Energy per particle"},
          {"sim.energy.e.kinetic", "kinetic"},
          {"sim.energy.e.pair", "pair"},
@@ -579,6 +591,12 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.energy.theory.contacts", "(仅由碰撞: τ = %1)"},
          // The energy over time in the speed and temperature view.
          {"sim.energy.e.button", "E(t)"},
+         // The slow heating or cooling run under the thermal walls
+         {"sim.ramp.at_once", "温度立即改变"},
+         {"sim.ramp.fast", "ΔT/Δt = %1"},
+         {"sim.ramp.medium", "ΔT/Δt = %1"},
+         {"sim.ramp.slow", "ΔT/Δt = %1"},
+         {"sim.ramp.help", "移动滑块时器壁如何改变温度: 立即改变(速度重新缩放)或按每单位时间 Δt 改变 ΔT 逐渐改变。速率越慢, 气体每时每刻越接近器壁温度, 由此读出的热容越准确: 恒温气体的能量本身就约在 √N·T 范围内涨落。"},
          {"sim.energy.e.title", "每个粒子的能量"},
          {"sim.energy.e.kinetic", "动能"},
          {"sim.energy.e.pair", "对能"},

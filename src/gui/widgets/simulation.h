@@ -94,6 +94,17 @@ class SimulationWidget : public QWidget {
     Experiment experiment;
     double T_kin = 0.0;
     bool energy_view = false;
+    // A slow heating or cooling run: while the walls hold T and `box_ramp` names a rate, a move
+    // of the T slider sets the ramp's target and the walls' T follows it in simulated time
+    // (counted in steps of dt from `ramp_begin_step`, so that a move between two refreshes
+    // starts the ramp at that moment); the gas is never rescaled meanwhile.
+    // The list's rates, T per unit of simulated time; 0 is "at once". The slowest reads C
+    // closest: the gas's energy at a held T wanders by about sqrt(N)·T, and a slower ramp
+    // averages more of that wandering into each degree.
+    static constexpr double RAMP_RATES[] = {0.0, 0.02, 0.002, 0.0002};
+    TemperatureRamp ramp;
+    bool ramping = false;
+    std::int64_t ramp_begin_step = 0;
     // The ideal-gas reference over the histograms: whether it is shown, and the laws of the
     // vessel and radius in force, computed on a worker thread (null while they are computed).
     bool reference_on = false;
@@ -151,6 +162,7 @@ class SimulationWidget : public QWidget {
     QLabel* lbl_T_live = nullptr;             // T_kin of the gas, under the set T
     QLabel* lbl_pressure = nullptr;           // the walls' P and Z, under T_kin
     WinCheckBox* check_thermostat = nullptr;  // thermal walls at the set T
+    QComboBox* box_ramp = nullptr;            // the walls' T moved at once or at a rate
     QComboBox* pot_box = nullptr;
     QComboBox* vessel_box = nullptr;
     QSpinBox* spin_interact_step = nullptr;
@@ -223,6 +235,11 @@ class SimulationWidget : public QWidget {
     void _update_pressure_label();
     void _draw_pressure_view();
     void _on_thermostat_changed();
+    double _ramp_rate() const;
+    void _start_ramp(double from, double to);
+    void _advance_ramp();
+    void _stop_ramp();
+    void _update_ramp_controls();
     void _toggle_energy_view();
     void _draw_energy_view();
 

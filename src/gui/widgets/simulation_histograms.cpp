@@ -150,6 +150,7 @@ std::vector<double> SimulationWidget::_compute_pairwise_signed_fast(int max_pair
 
 void SimulationWidget::_reset_hist_data() {
     stores.clear();
+    _stop_ramp();  // a new experiment: the ramp stops where it is
     // The refresh below takes the new experiment's first snapshot.
     experiment.restart(system ? system->step : 0);
     _update_histograms();

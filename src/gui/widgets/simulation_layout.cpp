@@ -216,6 +216,19 @@ void SimulationWidget::_build_ui() {
     thermo_row->addStretch(1);
     thermo_row->addWidget(lbl_T_live);
     panel->addLayout(thermo_row);
+    // Under the walls' check box rather than beside it: the plots keep their width.
+    box_ramp = new QComboBox(settings_panel);
+    box_ramp->setObjectName(QStringLiteral("box_ramp"));
+    box_ramp->setStyleSheet(list_and_spin_style());
+    box_ramp->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    box_ramp->setFocusPolicy(Qt::NoFocus);
+    for (double rate : RAMP_RATES) box_ramp->addItem(QString(), rate);
+    box_ramp->setEnabled(false);
+    panel->addWidget(box_ramp);
+    connect(box_ramp, &QComboBox::currentIndexChanged, this, [this](int) {
+        // Back to "at once" mid-ramp: the walls stay where the ramp had got to.
+        if (_ramp_rate() <= 0.0) _stop_ramp();
+    });
     lbl_pressure = new QLabel(settings_panel);
     lbl_pressure->setObjectName(QStringLiteral("lbl_pressure"));
     lbl_pressure->setStyleSheet(QStringLiteral("font-size:13pt; color:#a04000;"));
@@ -477,6 +490,7 @@ void SimulationWidget::update_language(Lang lang) {
     for (const char* k : {"N", "R", "T", "m"}) set_row(k);
     check_collisions->setText(text("sim.collisions"));
     check_thermostat->setText(text("sim.thermostat"));
+    _update_ramp_controls();
     _update_temperature_label();
     _update_pressure_label();
     btn_energy_view->setText(text("sim.energy.button"));

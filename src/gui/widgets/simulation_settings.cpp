@@ -76,8 +76,15 @@ void SimulationWidget::_on_settings_changed() {
         c.params.a != old_params.a || c.params.r0 != old_params.r0;
     if (interaction_changed) _reset_hist_data();
 
-    if (system->vel && (c.temp != old_temp || c.mass != old_mass)) {
-        const double num = c.temp / std::max(c.mass, 1e-12);
+    // A ramp under way: the new T is where the walls go, slowly, from where they are now; the
+    // gas is not rescaled to it. A change of m alone still rescales at the walls' T.
+    if (c.temp != old_temp && s.thermal_walls && _ramp_rate() > 0.0) {
+        s.temp = old_temp;
+        _start_ramp(old_temp, c.temp);
+        if (c.mass == old_mass) return;
+    }
+    if (system->vel && (s.temp != old_temp || c.mass != old_mass)) {
+        const double num = s.temp / std::max(c.mass, 1e-12);
         const double den = old_temp / std::max(old_mass, 1e-12);
         if (den > 0.0) *system->vel *= std::sqrt(num / den);
         // The gas starts from a new temperature: a new experiment.

@@ -18,6 +18,7 @@ namespace statphys {
 void SimulationWidget::_sample_energy() {
     if (system && system->vel && system->n() > 0) {
         T_kin = experiment.sample(*system->vel, system->mass, system->step, system->dt);
+        _advance_ramp();
         experiment.energy().sample(*system, experiment.time());
     } else {
         T_kin = 0.0;
@@ -27,6 +28,7 @@ void SimulationWidget::_sample_energy() {
 }
 
 void SimulationWidget::_restart_experiment() {
+    _stop_ramp();
     experiment.restart(system ? system->step : 0);
     _sample_energy();
     if (energy_view) _draw_energy_view();
@@ -40,6 +42,7 @@ void SimulationWidget::_update_temperature_label() {
 void SimulationWidget::_on_thermostat_changed() {
     if (!system) return;
     system->thermal_walls = check_thermostat->isChecked();
+    _update_ramp_controls();
     // Held or let go, the gas follows another law from here: a new experiment.
     _restart_experiment();
 }
