@@ -67,16 +67,24 @@ class TestSimulationPressure : public QObject {
         const PressureReading r = page->experiment.pressure().reading();
         QCOMPARE(r.status, PressureStatus::Ok);
         QCOMPARE(label->text(), value_text(Lang::RU, r));
-        // A dilute gas held at T: an ideal gas's Z, within what the short run can tell.
-        QVERIFY2(std::abs(r.Z - 1.0) < 3.0 * r.Z_err + 0.05,
-                 qPrintable(QStringLiteral("Z = %1 ± %2").arg(r.Z).arg(r.Z_err)));
-        QVERIFY(std::abs(r.T_kin - page->system->temp) < 0.3 * page->system->temp);
         QVERIFY(!label->toolTip().isEmpty());
 
+        // A dilute gas held at T: an ideal gas's Z once the window is full. Three batches'
+        // scatter says little about the error (one run in twenty read Z or T_kin past these
+        // bounds there), ten do.
+        run(300);
+        const PressureReading full = page->experiment.pressure().reading();
+        QCOMPARE(full.status, PressureStatus::Ok);
+        QCOMPARE(label->text(), value_text(Lang::RU, full));
+        QVERIFY2(std::abs(full.Z - 1.0) < 4.0 * full.Z_err + 0.05,
+                 qPrintable(QStringLiteral("Z = %1 ± %2").arg(full.Z).arg(full.Z_err)));
+        QVERIFY2(std::abs(full.T_kin - page->system->temp) < 0.3 * page->system->temp,
+                 qPrintable(QStringLiteral("T_kin = %1").arg(full.T_kin)));
+
         sim.set_language(Lang::EN);
-        QCOMPARE(label->text(), value_text(Lang::EN, r));
+        QCOMPARE(label->text(), value_text(Lang::EN, full));
         sim.set_language(Lang::CN);
-        QCOMPARE(label->text(), value_text(Lang::CN, r));
+        QCOMPARE(label->text(), value_text(Lang::CN, full));
         QCOMPARE(label->toolTip(),
                  text_of(Lang::CN, "sim.P.tooltip").arg(number_text(PRESSURE_WINDOW_TIME, 0)));
 
