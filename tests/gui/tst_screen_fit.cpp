@@ -25,9 +25,11 @@
 #include "gui/main_window.h"
 #include "gui/resources.h"
 #include "gui/widgets/authors.h"
+#include "gui/widgets/custom_widgets.h"
 #include "gui/widgets/energy_view.h"
 #include "gui/widgets/histogram_panel.h"
 #include "gui/widgets/main_menu.h"
+#include "gui/widgets/pressure_view.h"
 #include "gui/widgets/reference_overlay.h"
 #include "gui/widgets/simulation.h"
 
@@ -423,6 +425,104 @@ class TestScreenFit : public QObject {
         const double px_y = area.height() / scene->yAxis->range().size();
         QVERIFY2(std::abs(px_x - px_y) * scene->xAxis->range().size() <= 1.5,
                  qPrintable(QStringLiteral("%1 vs %2 px per unit").arg(px_x).arg(px_y)));
+    }
+
+    // The speed and temperature view with the walls holding T: its three plots (speeds, T(t),
+    // the walls' P) each keep a plotting area one can read, every legend lies inside its
+    // canvas, and no button over the view covers a legend or a status text.
+    void speed_view_plots_keep_their_room_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("presses");
+        for (QSize s : {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)}) {
+            for (int presses = 0; presses < 3; ++presses) {
+                const char* lang = presses == 0 ? "ru" : presses == 1 ? "en" : "cn";
+                QTest::addRow("%dx%d %s", s.width(), s.height(), lang) << s << presses;
+            }
+        }
+    }
+
+    void speed_view_plots_keep_their_room() {
+        QFETCH(QSize, size);
+        QFETCH(int, presses);
+        MainWindow w;
+        for (int i = 0; i < presses; ++i) w.toggle_language();
+        show_on(w, screen_of_size(size));
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        SimulationWidget* sim = w.sim;
+        w.stack->setCurrentWidget(sim);
+        QApplication::processEvents();
+        QTest::mouseClick(sim->check_thermostat, Qt::LeftButton);
+        QVERIFY(sim->check_thermostat->isChecked());
+        QApplication::processEvents();
+        QTest::mouseClick(sim->btn_energy_view, Qt::LeftButton);
+        for (int i = 0; i < 40; ++i) {
+            for (int k = 0; k < 25; ++k) sim->system->integrate();
+            sim->_sample_energy();
+            sim->_sample_pressure();
+        }
+        sim->_draw_energy_view();
+        sim->_draw_pressure_view();
+        QApplication::processEvents();
+        EnergyView* energy = sim->hist_panel->energy_view;
+        PressureView* pressure = sim->hist_panel->pressure_view;
+        settle(energy->canvas_energy);
+        settle(pressure->canvas_pressure);
+
+        // Below 1080 rows a plot of 60 px is the least that shows its points apart.
+        const int least = 60;
+        const QList<std::pair<const char*, QCPAxisRect*>> areas{
+            {"speeds", energy->ax_speeds},
+            {"T(t)", energy->ax_temperature},
+            {"pressure", pressure->ax_pressure}};
+        QStringList faults;
+        for (const auto& [name, area] : areas) {
+            if (area->rect().height() < least)
+                faults << QStringLiteral("%1: plotting area %2 px high (canvases %3 and %4)")
+                              .arg(QLatin1String(name))
+                              .arg(area->rect().height())
+                              .arg(energy->canvas_energy->height())
+                              .arg(pressure->canvas_pressure->height());
+        }
+
+        struct Box {
+            QString what;
+            QRectF rect;
+        };
+        const auto legends_and_texts = [](std::initializer_list<QCPLegend*> ls,
+                                          std::initializer_list<QCPItemText*> ts) {
+            QList<Box> out;
+            for (QCPLegend* l : ls) {
+                if (l->visible() && l->itemCount() > 0)
+                    out.append({QStringLiteral("legend"), QRectF(l->outerRect())});
+            }
+            for (QCPItemText* t : ts) {
+                if (t->visible() && !t->text().isEmpty())
+                    out.append({QStringLiteral("text '%1'").arg(t->text()), text_box(t)});
+            }
+            return out;
+        };
+        const QList<std::pair<QCustomPlot*, QList<Box>>> canvases{
+            {energy->canvas_energy,
+             legends_and_texts({energy->legend_speeds, energy->legend_energy},
+                               {energy->fit_status})},
+            {pressure->canvas_pressure, legends_and_texts({pressure->legend}, {pressure->status})}};
+        // The walls hold T, so the speeds' legend has both laws.
+        QCOMPARE(energy->legend_speeds->itemCount(), 2);
+        for (const auto& [plot, boxes] : canvases) {
+            for (const Box& b : boxes) {
+                if (b.what == QLatin1String("legend") && !QRectF(plot->rect()).contains(b.rect))
+                    faults << QStringLiteral("%1 leaves its canvas").arg(b.what);
+                for (QPushButton* btn : plot->findChildren<QPushButton*>()) {
+                    if (btn->isVisible() && QRectF(btn->geometry()).intersects(b.rect))
+                        faults << QStringLiteral("%1 covers %2").arg(btn->objectName(), b.what);
+                }
+            }
+        }
+        // The legend of P stays off its points and its Z.
+        const QRect inside = pressure->ax_pressure->rect().adjusted(1, 1, -1, -1);
+        if (pressure->legend->outerRect().intersects(inside))
+            faults << QStringLiteral("the pressure's legend lies over its plot");
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     // Button texts change with the state and the language; the buttons stay where they are.

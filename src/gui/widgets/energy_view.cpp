@@ -39,6 +39,14 @@ void fill_maxwell(QCPGraph* g, double temp, double mass, double top) {
     g->setData(v, p, true);
 }
 
+// Puts `b` at the bottom left of `area`'s outer rect, in the row of the x axis label (which
+// is centred, so the corner is free), clear of the tick labels above it.
+void place_in_margin(QPushButton* b, QCPAxisRect* area) {
+    b->adjustSize();
+    const QRect outer = area->outerRect();
+    b->move(outer.left() + 2, outer.bottom() + 1 - b->height());
+}
+
 }  // namespace
 
 EnergyView::EnergyView(QWidget* parent) : QWidget(parent) {
@@ -139,7 +147,8 @@ EnergyView::EnergyView(QWidget* parent) : QWidget(parent) {
     fit_status->setPadding(QMargins(4, 2, 4, 2));
     fit_status->setBrush(QBrush(QColor(255, 255, 255, 220)));
 
-    // Over the plot, not in a row of its own: the view keeps the height the column gives it.
+    // In the plot's margin, not in a row of its own: the view keeps the height the column
+    // gives it.
     btn_speeds_scaled = new QPushButton(canvas_energy);
     btn_speeds_scaled->setObjectName(QStringLiteral("btn_speeds_scaled"));
     btn_speeds_scaled->setCheckable(true);
@@ -149,9 +158,9 @@ EnergyView::EnergyView(QWidget* parent) : QWidget(parent) {
         " padding: 2px 6px; font-size: 11px; }"
         "QPushButton:checked { background: #6c5ba7; color: white; }"));
     connect(canvas_energy, &QCustomPlot::afterLayout, this, [this] {
-        const QRect r = ax_speeds->rect();
-        btn_speeds_scaled->adjustSize();
-        btn_speeds_scaled->move(r.left() + 4, r.top() + 4);
+        // In the bottom-left corner of the plot's margin, left of the axis label and under
+        // the tick labels: inside the plot it covered the law's legend.
+        place_in_margin(btn_speeds_scaled, ax_speeds);
     });
     connect(btn_speeds_scaled, &QPushButton::toggled, this, [this] { emit scaled_toggled(); });
 
@@ -182,9 +191,8 @@ EnergyView::EnergyView(QWidget* parent) : QWidget(parent) {
     btn_energy_time->setFocusPolicy(Qt::NoFocus);
     btn_energy_time->setStyleSheet(btn_speeds_scaled->styleSheet());
     connect(canvas_energy, &QCustomPlot::afterLayout, this, [this] {
-        const QRect r = ax_temperature->rect();
-        btn_energy_time->adjustSize();
-        btn_energy_time->move(r.left() + 4, r.top() + 4);
+        // As the speeds' button: at the plot's top left it covered the start of the fit's text.
+        place_in_margin(btn_energy_time, ax_temperature);
     });
     connect(btn_energy_time, &QPushButton::toggled, this, [this] { emit scaled_toggled(); });
 

@@ -67,13 +67,13 @@ class EnergyView : public QWidget {
     QCPLegend* legend_speeds = nullptr;
     // Speeds as they are against Maxwell's law at the window's T (off), or each divided by
     // the thermal speed √(T_kin/m) of its own snapshot against the one law u·e^(−u²/2) that a
-    // gas keeps however far it has cooled (on). It lies over the speeds' plot, at its top left
-    // corner, and says so with `scaled_toggled`; the page draws the view again.
+    // gas keeps however far it has cooled (on). It sits in the speeds' plot's bottom-left margin,
+    // clear of the legend, and says so with `scaled_toggled`; the page draws the view again.
     QPushButton* btn_speeds_scaled = nullptr;
     // The lower plot shows T_kin over time (off) or the energy per particle over time (on):
     // kinetic, pair and total, and each entry of the ledger that has booked anything, with
-    // what no entry explains written under the plot's title. It lies over the lower plot's top left
-    // corner and says so with `scaled_toggled` too: the page draws the view again.
+    // what no entry explains written under the plot's title. It sits in the lower plot's bottom-left
+    // margin, clear of the fit's text, and says so with `scaled_toggled` too: the page draws the view again.
     QPushButton* btn_energy_time = nullptr;
     // kinetic, pair, total; walls, contacts, friction, cap
     std::array<QCPGraph*, 7> graphs_energy{};

@@ -363,8 +363,11 @@ int HistogramPanel::arrange_header(int width) {
 
 void HistogramPanel::set_canvas_minimum(QSize size) {
     canvas_hist->setMinimumSize(size);
-    // The pressure's plot takes a quarter of the height the energy view had alone.
-    const int pressure_height = size.height() / 4;
+    // The pressure's plot takes a quarter of the height the energy view had alone, and on a
+    // low screen somewhat more: the energy view holds two plots, and each of the three keeps
+    // a plotting area that can be read.
+    const int pressure_height =
+        std::max(size.height() / 4, std::min(size.height() * 19 / 50, 240));
     energy_view->canvas_energy->setMinimumSize(size.width(), size.height() - pressure_height);
     pressure_view->canvas_pressure->setMinimumSize(size.width(), pressure_height);
 }

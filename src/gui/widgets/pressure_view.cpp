@@ -63,11 +63,15 @@ PressureView::PressureView(QWidget* parent) : QWidget(parent) {
     graph_ideal->setPen(QPen(QColor("#c0392b"), points_to_px(1.5), Qt::DashLine));
     graph_ideal->setSelectable(QCP::stNone);
 
-    // One row at the top left: the plot is low, and a column of two would cover its points.
+    // In a row of its own between the title and the plot, so that it covers neither the
+    // points nor the Z written at the plot's top right; side by side where the width holds
+    // both entries, one over the other where it does not (fit_legend).
     legend = new QCPLegend();
     legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
     legend->setWrap(2);
-    ax_pressure->insetLayout()->addElement(legend, Qt::AlignTop | Qt::AlignLeft);
+    canvas_pressure->plotLayout()->insertRow(1);
+    canvas_pressure->plotLayout()->addElement(1, 0, legend);
+    canvas_pressure->plotLayout()->setRowStretchFactor(1, 0.001);
     legend->setLayer(QStringLiteral("legend"));
     legend->setFont(plot_font(10));
     legend->setBorderPen(QPen(QColor(204, 204, 204)));
@@ -85,7 +89,19 @@ PressureView::PressureView(QWidget* parent) : QWidget(parent) {
     status->setBrush(QBrush(QColor(255, 255, 255, 220)));
     status->setColor(QColor("#a04000"));
 
+    connect(canvas_pressure, &QCustomPlot::beforeReplot, this, [this] { fit_legend(); });
+
     layout->addWidget(canvas_pressure, 1);
+}
+
+void PressureView::fit_legend() {
+    if (legend->itemCount() < 2) return;
+    legend->setWrap(2);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
+    if (legend->minimumOuterSizeHint().width() > canvas_pressure->width() - 4) {
+        legend->setWrap(1);
+        legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
+    }
 }
 
 void PressureView::draw(const PressureViewData& d, Lang lang) {
@@ -100,6 +116,7 @@ void PressureView::draw(const PressureViewData& d, Lang lang) {
     legend->clearItems();
     graph_P->addToLegend(legend);
     graph_ideal->addToLegend(legend);
+    fit_legend();
 
     const PressureReading& r = d.reading;
     if (r.status == PressureStatus::Ok) {
@@ -123,7 +140,7 @@ void PressureView::draw(const PressureViewData& d, Lang lang) {
         const double span = hi - lo > 0.0 ? hi - lo : 1.0;
         x->setRange(lo - 0.02 * span, hi + 0.02 * span);
     }
-    // Headroom above the highest point for the legend and the value written at the top.
+    // Headroom above the highest point for the value written at the top.
     ax_pressure->axis(QCPAxis::atLeft)->setRange(0.0, top > 0.0 ? top * 1.6 : 1.0);
 }
 

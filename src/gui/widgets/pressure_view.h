@@ -42,6 +42,10 @@ class PressureView : public QWidget {
 
     void draw(const PressureViewData& data, Lang lang);
     void request_repaint();
+
+  private:
+    // Both legend entries on one row, or one over the other where the canvas is too narrow.
+    void fit_legend();
 };
 
 }  // namespace statphys
