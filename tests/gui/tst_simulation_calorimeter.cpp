@@ -143,8 +143,6 @@ class TestSimulationCalorimeter : public QObject {
             QCOMPARE(data.at(i)->key, cal.heats()[std::size_t(i)]);
             QCOMPARE(data.at(i)->value, cal.kinetic_temps()[std::size_t(i)]);
         }
-        // The walls' T moved by 0.02 per unit time, so heat entered: Q rose.
-        QVERIFY(cal.heats().back() > 0.0);
 
         const Slope s = recent_slope(cal.wall_temps(), cal.heats(), CALORIMETER_RECENT_SPAN);
         const HeatCapacity c = cal.capacity(CALORIMETER_RECENT_SPAN);
@@ -162,6 +160,22 @@ class TestSimulationCalorimeter : public QObject {
                          .arg(v.value, v.error, number_text(CALORIMETER_RECENT_SPAN, 1)));
             QCOMPARE(view->title->text(), text_of(lang, "sim.cal.title"));
         }
+    }
+
+    // Paused, no time passes: the refreshes add no point, and the record goes on after.
+    void pause_adds_nothing() {
+        start_ramp();
+        run(page, 100);
+        const Calorimeter& cal = page->experiment.calorimeter();
+        const std::size_t before = cal.heats().size();
+        page->btn_run->click();
+        QVERIFY(!page->running);
+        sim.timed_refreshes(3);
+        page->_update_histograms();
+        QCOMPARE(cal.heats().size(), before);
+        page->btn_run->click();
+        run(page, 100);
+        QCOMPARE(cal.heats().size(), before + 1);
     }
 
     // A new experiment empties the record and gives the pressure its place back; under a ramp

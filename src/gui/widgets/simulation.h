@@ -108,6 +108,7 @@ class SimulationWidget : public QWidget {
     // The walls' heat book (System::ledger.walls) at the calorimeter's first point: its
     // points' Q is the heat that entered through the walls since.
     double ramp_heat_begin = 0.0;
+    std::int64_t ramp_last_point_step = 0;  // a refresh with no step between adds no point
     // The ideal-gas reference over the histograms: whether it is shown, and the laws of the
     // vessel and radius in force, computed on a worker thread (null while they are computed).
     bool reference_on = false;

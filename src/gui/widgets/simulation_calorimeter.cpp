@@ -12,7 +12,12 @@ void SimulationWidget::_sample_calorimeter(double t_kin) {
     if (!system || system->n() <= 0) return;
     Calorimeter& cal = experiment.calorimeter();
     // An empty record is a new ramp or a new experiment under one: Q counts from here.
-    if (cal.heats().empty()) ramp_heat_begin = system->ledger.walls;
+    if (cal.heats().empty()) {
+        ramp_heat_begin = system->ledger.walls;
+    } else if (system->step == ramp_last_point_step) {
+        return;  // paused: no time has passed, and a copy of the last point would weigh twice
+    }
+    ramp_last_point_step = system->step;
     cal.sample(system->temp, t_kin, system->ledger.walls - ramp_heat_begin, system->n());
 }
 
