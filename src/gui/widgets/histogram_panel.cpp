@@ -14,6 +14,7 @@
 
 #include "config/constants.h"
 #include "gui/widgets/energy_view.h"
+#include "gui/widgets/calorimeter_view.h"
 #include "gui/widgets/pressure_view.h"
 #include "gui/widgets/plot_style.h"
 #include "gui/widgets/sim_scene.h"
@@ -311,6 +312,9 @@ HistogramPanel::HistogramPanel(QWidget* parent) : QWidget(parent) {
     pressure_view = new PressureView(this);
     pressure_view->hide();
     layout->addWidget(pressure_view, 1);
+    calorimeter_view = new CalorimeterView(this);
+    calorimeter_view->hide();
+    layout->addWidget(calorimeter_view, 1);
     clear_axes();
 }
 
@@ -370,12 +374,20 @@ void HistogramPanel::set_canvas_minimum(QSize size) {
         std::max(size.height() / 4, std::min(size.height() * 19 / 50, 240));
     energy_view->canvas_energy->setMinimumSize(size.width(), size.height() - pressure_height);
     pressure_view->canvas_pressure->setMinimumSize(size.width(), pressure_height);
+    calorimeter_view->canvas_calorimeter->setMinimumSize(size.width(), pressure_height);
 }
 
 void HistogramPanel::show_energy_view(bool on) {
     canvas_hist->setVisible(!on);
     energy_view->setVisible(on);
-    pressure_view->setVisible(on);
+    energy_shown_ = on;
+    pressure_view->setVisible(on && !calorimeter_shown_);
+    calorimeter_view->setVisible(on && calorimeter_shown_);
+}
+
+void HistogramPanel::show_calorimeter(bool on) {
+    calorimeter_shown_ = on;
+    show_energy_view(energy_shown_);
 }
 
 QCPAxisRect* HistogramPanel::make_axes() {

@@ -29,6 +29,7 @@ class QCPLayoutInset;
 
 namespace statphys {
 
+class CalorimeterView;
 class EnergyView;
 class PressureView;
 
@@ -88,6 +89,8 @@ class HistogramPanel : public QWidget {
     QCustomPlot* canvas_hist = nullptr;
     EnergyView* energy_view = nullptr;  // in place of the three histograms while shown
     PressureView* pressure_view = nullptr;  // P over time, under the energy view, shown with it
+    // T_kin against the heat, in the pressure's place while a ramp runs or has run
+    CalorimeterView* calorimeter_view = nullptr;
     QCPAxisRect* ax_histx = nullptr;
     QCPAxisRect* ax_histy = nullptr;
     QCPAxisRect* ax_histd = nullptr;
@@ -123,6 +126,8 @@ class HistogramPanel : public QWidget {
     void request_repaint();
     // Shows the speed and temperature view in place of the three histograms, or back.
     void show_energy_view(bool on);
+    // Under the energy view: the calorimeter in place of the pressure, or back.
+    void show_calorimeter(bool on);
 
     // The header on one row where `width` holds the title and the buttons; else the buttons
     // under the title, on as few rows as hold them side by side. Returns the number of rows.
@@ -145,6 +150,8 @@ class HistogramPanel : public QWidget {
     QCPLayoutInset* inset_ = nullptr;
     std::vector<QStringList> gr_readout_;  // the g(r) readout of the drawing under way
     QVBoxLayout* header_ = nullptr;
+    bool energy_shown_ = false;
+    bool calorimeter_shown_ = false;
 };
 
 }  // namespace statphys

@@ -105,6 +105,10 @@ class SimulationWidget : public QWidget {
     TemperatureRamp ramp;
     bool ramping = false;
     std::int64_t ramp_begin_step = 0;
+    // The walls' heat book (System::ledger.walls) at the calorimeter's first point: its
+    // points' Q is the heat that entered through the walls since.
+    double ramp_heat_begin = 0.0;
+    std::int64_t ramp_last_point_step = 0;  // a refresh with no step between adds no point
     // The ideal-gas reference over the histograms: whether it is shown, and the laws of the
     // vessel and radius in force, computed on a worker thread (null while they are computed).
     bool reference_on = false;
@@ -240,6 +244,9 @@ class SimulationWidget : public QWidget {
     void _advance_ramp();
     void _stop_ramp();
     void _update_ramp_controls();
+    // One point of the calorimeter at the gas's kinetic T `t_kin`, and its view.
+    void _sample_calorimeter(double t_kin);
+    void _draw_calorimeter_view();
     void _toggle_energy_view();
     void _draw_energy_view();
 

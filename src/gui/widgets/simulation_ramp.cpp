@@ -8,6 +8,7 @@
 
 #include "gui/widgets/custom_widgets.h"
 #include "gui/widgets/simulation.h"
+#include "stats/energy_stats.h"
 
 namespace statphys {
 
@@ -22,6 +23,10 @@ void SimulationWidget::_start_ramp(double from, double to) {
     ramping = true;
     experiment.calorimeter().restart();
     _advance_ramp();
+    // The first point where the ramp begins: Q = 0 at the walls' T it starts from.
+    if (ramping && system && system->vel) {
+        _sample_calorimeter(kinetic_temperature(*system->vel, system->mass));
+    }
 }
 
 void SimulationWidget::_advance_ramp() {

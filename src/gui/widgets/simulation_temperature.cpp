@@ -18,7 +18,9 @@ namespace statphys {
 void SimulationWidget::_sample_energy() {
     if (system && system->vel && system->n() > 0) {
         T_kin = experiment.sample(*system->vel, system->mass, system->step, system->dt);
+        const bool was_ramping = ramping;
         _advance_ramp();
+        if (was_ramping) _sample_calorimeter(T_kin);  // its last point where it arrived
         experiment.energy().sample(*system, experiment.time());
     } else {
         T_kin = 0.0;
@@ -105,6 +107,7 @@ void SimulationWidget::_draw_energy_view() {
     hist_panel->energy_view->draw(d, _lang());
     hist_panel->energy_view->request_repaint();
     _draw_pressure_view();
+    _draw_calorimeter_view();
 }
 
 }  // namespace statphys
