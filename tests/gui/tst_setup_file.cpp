@@ -125,6 +125,15 @@ class TestSetupFile : public QObject {
             s.interaction = 1;
         });
         QTest::newRow("the polygon cleared") << setup_with([](Setup& s) { s.vessel = 2; });
+        QTest::newRow("g(r) on, the walls on a slow ramp") << setup_with([](Setup& s) {
+            s.gr = true;
+            s.thermal_walls = true;
+            s.ramp_rate = SETUP_RAMP_RATES[3];
+            s.interaction = 3;
+        });
+        QTest::newRow("a ramp rate kept with the walls off") << setup_with([](Setup& s) {
+            s.ramp_rate = SETUP_RAMP_RATES[1];
+        });
         QTest::newRow("a seeded run") << setup_with([](Setup& s) {
             s.seed = SETUP_MAX_SEED;
             s.thermal_walls = true;
@@ -172,6 +181,8 @@ class TestSetupFile : public QObject {
         QCOMPARE(page->speed, setup.speed);
         QCOMPARE(page->btn_reference->isChecked(), setup.reference_lines);
         QCOMPARE(page->btn_energy_view->isChecked(), setup.energy_view);
+        QCOMPARE(page->gr_on, setup.gr);
+        QCOMPARE(page->box_ramp->currentData().toDouble(), setup.ramp_rate);
         // And it runs: a tick moves the particles and keeps them in the vessel's box.
         if (s.pos && s.n() > 0) {
             const ParticleArray before = *s.pos;
@@ -206,6 +217,17 @@ class TestSetupFile : public QObject {
         page->apply_setup(s);
         QVERIFY(page->system.get() != system);
         QCOMPARE(page->system->N, 30);
+
+        // With the walls on a slow ramp, the file's T is the walls' T at once, and the file's
+        // rate is the list's choice afterwards.
+        s.thermal_walls = true;
+        s.ramp_rate = SETUP_RAMP_RATES[3];
+        page->apply_setup(s);
+        s.T = 20.0;
+        page->apply_setup(s);
+        QVERIFY(!page->ramping);
+        QCOMPARE(page->system->temp, 20.0);
+        QCOMPARE(page->box_ramp->currentData().toDouble(), SETUP_RAMP_RATES[3]);
     }
 
     // Settings a later version may add are keys this one passes over.
@@ -225,6 +247,8 @@ class TestSetupFile : public QObject {
             QJsonObject views = root.value(QStringLiteral("views")).toObject();
             views.remove(QStringLiteral("speeds_scaled"));
             views.remove(QStringLiteral("energy_time"));
+            views.remove(QStringLiteral("gr"));
+            root.remove(QStringLiteral("ramp_rate"));
             views.insert(QStringLiteral("energy_view"), true);
             root.insert(QStringLiteral("views"), views);
         });
@@ -233,6 +257,13 @@ class TestSetupFile : public QObject {
         QVERIFY(read.setup->energy_view);
         QVERIFY(!read.setup->speeds_scaled);
         QVERIFY(!read.setup->energy_time);
+        QVERIFY(!read.setup->gr);
+        QCOMPARE(read.setup->ramp_rate, 0.0);
+        // A rate the list does not offer is refused by name, not taken as the nearest.
+        const SetupRead unlisted = setup_from_json(
+            edited([](QJsonObject& root) { root.insert(QStringLiteral("ramp_rate"), 0.01); }));
+        QCOMPARE(unlisted.error.problem, SetupProblem::UnknownChoice);
+        QCOMPARE(unlisted.error.field, QStringLiteral("ramp_rate"));
         const SetupRead wrong = setup_from_json(edited([](QJsonObject& root) {
             set_in(root, QStringLiteral("views"), QStringLiteral("energy_time"), 1);
         }));

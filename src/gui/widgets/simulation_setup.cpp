@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "gui/lessons.h"
 #include "gui/setup_file.h"
@@ -19,6 +20,13 @@
 #include "gui/widgets/simulation.h"
 
 namespace statphys {
+
+static_assert(std::size(SETUP_RAMP_RATES) == std::size(SimulationWidget::RAMP_RATES));
+static_assert([] {
+    for (std::size_t i = 0; i < std::size(SETUP_RAMP_RATES); ++i)
+        if (SETUP_RAMP_RATES[i] != SimulationWidget::RAMP_RATES[i]) return false;
+    return true;
+}());
 
 Setup SimulationWidget::current_setup() const {
     Setup s;
@@ -38,6 +46,7 @@ Setup SimulationWidget::current_setup() const {
         for (Eigen::Index i = 0; i < p.rows(); ++i) s.outline.emplace_back(p(i, 0), p(i, 1));
     }
     s.thermal_walls = check_thermostat->isChecked();
+    s.ramp_rate = _ramp_rate();
     s.bins = spin_bins->value();
     s.display_mode = distance_display_mode;
     s.speed = speed;
@@ -45,6 +54,7 @@ Setup SimulationWidget::current_setup() const {
     s.reference_lines = reference_on;
     s.speeds_scaled = hist_panel->energy_view->btn_speeds_scaled->isChecked();
     s.energy_time = hist_panel->energy_view->btn_energy_time->isChecked();
+    s.gr = btn_gr->isChecked();
     s.seed = run_seed;
     return s;
 }
@@ -52,6 +62,9 @@ Setup SimulationWidget::current_setup() const {
 void SimulationWidget::apply_setup(const Setup& s) {
     // A drawing under way is abandoned, as choosing another vessel abandons it.
     if (draw_mode) _drop_drawing(false);
+    // The walls' T is set at once from the file, as it says; a ramp under way stops first, and
+    // the file's rate is chosen after, for the moves the user makes next.
+    box_ramp->setCurrentIndex(0);
     // N before the vessel: an outline is accepted for the N it is to hold.
     spin_N->setValue(s.N);
     edit_T->setValue(static_cast<int>(std::lround(s.T * 10.0)));
@@ -79,6 +92,8 @@ void SimulationWidget::apply_setup(const Setup& s) {
         }
     }
     check_thermostat->setChecked(s.thermal_walls);
+    for (int i = 0; i < box_ramp->count(); ++i)
+        if (box_ramp->itemData(i).toDouble() == s.ramp_rate) box_ramp->setCurrentIndex(i);
     spin_bins->setValue(s.bins);
     for (int i = 0; i < 3 && distance_display_mode != s.display_mode; ++i) _switch_display_mode();
     const auto factor = std::find(SPEED_FACTORS.begin(), SPEED_FACTORS.end(), s.speed);
@@ -90,6 +105,10 @@ void SimulationWidget::apply_setup(const Setup& s) {
     if (reference_on != s.reference_lines) {
         btn_reference->setChecked(s.reference_lines);
         _toggle_reference();
+    }
+    if (gr_on != s.gr) {
+        btn_gr->setChecked(s.gr);
+        _toggle_gr();
     }
     run_seed = s.seed;
     if (s.seed) _restart_seeded(*s.seed);
