@@ -203,6 +203,9 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.btn.open_setup", "Открыть"},
          {"sim.btn.open_setup.tooltip", "Открыть сохранённые настройки опыта"},
          {"setup.dialog.save", "Сохранить настройки опыта"},
+         // The same run again: Save writes the run's seed
+         {"sim.same_run", "Тот же запуск снова"},
+         {"sim.same_run.tooltip", "Газ начинает заново от нового зерна случайных чисел; «Сохранить» запишет его, и каждое открытие файла повторит этот же запуск"},
          {"setup.dialog.open", "Открыть настройки опыта"},
          {"setup.dialog.filter", "Настройки опыта (*.statphys.json *.json)"},
          {"setup.error.title", "Файл настроек не открыт"},
@@ -433,6 +436,9 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.btn.open_setup", "Open"},
          {"sim.btn.open_setup.tooltip", "Open saved settings of an experiment"},
          {"setup.dialog.save", "Save the experiment's settings"},
+         // The same run again: Save writes the run's seed
+         {"sim.same_run", "Same run again"},
+         {"sim.same_run.tooltip", "The gas starts over from a new random seed; Save writes it, and each opening of the file replays this same run"},
          {"setup.dialog.open", "Open an experiment's settings"},
          {"setup.dialog.filter", "Experiment settings (*.statphys.json *.json)"},
          {"setup.error.title", "Settings file not opened"},
@@ -663,6 +669,9 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.btn.open_setup", "打开"},
          {"sim.btn.open_setup.tooltip", "打开已保存的实验设置"},
          {"setup.dialog.save", "保存实验设置"},
+         // The same run again: Save writes the run's seed
+         {"sim.same_run", "重复同一次运行"},
+         {"sim.same_run.tooltip", "气体从新的随机种子重新开始；“保存”会写入该种子，每次打开该文件都会重现同一次运行"},
          {"setup.dialog.open", "打开实验设置"},
          {"setup.dialog.filter", "实验设置 (*.statphys.json *.json)"},
          {"setup.error.title", "未打开设置文件"},

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
+#include <span>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
@@ -16,6 +17,7 @@
 #include "gui/lessons.h"
 #include "gui/resources.h"
 #include "gui/setup_file.h"
+#include "gui/widgets/custom_widgets.h"
 #include "gui/widgets/simulation.h"
 #include "helpers/sim_page.h"
 
@@ -191,6 +193,56 @@ class TestSetupFile : public QObject {
             QVERIFY(!(*page->system->pos).isApprox(before));
             QVERIFY(page->system->pos->allFinite());
         }
+    }
+
+    // "Same run again": on, the page's run starts from a seed that Save writes, and opening the
+    // file on another page replays that run step for step; off, Save writes no seed.
+    void same_run_again() {
+        QVERIFY(!page->check_same_run->isChecked());
+        QVERIFY(!page->current_setup().seed);
+        page->spin_N->setValue(25);
+        page->check_thermostat->setChecked(true);
+        page->check_same_run->setChecked(true);
+        const std::optional<qint64> seed = page->current_setup().seed;
+        QVERIFY(seed.has_value());
+        QVERIFY(*seed >= 0 && *seed <= SETUP_MAX_SEED);
+        const QString path = dir.filePath(QStringLiteral("same_run.json"));
+        QCOMPARE(page->save_setup(path), QString());
+        page->run_steps(300);
+        const ParticleArray run = *page->system->pos;
+        const std::span<const double> stored = page->accumulated_x().values();
+        const std::vector<double> xs(stored.begin(), stored.end());
+        QVERIFY(!xs.empty());
+
+        sim.destroy();
+        page = sim.make();
+        QCOMPARE(page->open_setup(path), QString());
+        QVERIFY(page->check_same_run->isChecked());
+        QCOMPARE(page->current_setup().seed, seed);
+        page->run_steps(300);
+        QVERIFY(*page->system->pos == run);
+        const std::span<const double> replayed = page->accumulated_x().values();
+        QVERIFY(std::vector<double>(replayed.begin(), replayed.end()) == xs);
+
+        // Turned off and on again: a new seed, and another run.
+        page->check_same_run->setChecked(false);
+        QVERIFY(!page->current_setup().seed);
+        page->check_same_run->setChecked(true);
+        QVERIFY(page->current_setup().seed.has_value());
+        QVERIFY(page->current_setup().seed != seed);
+        page->run_steps(300);
+        QVERIFY(!(*page->system->pos).isApprox(run));
+
+        // Off, Save writes no seed, and opening a file without one turns the box off.
+        page->check_same_run->setChecked(false);
+        QCOMPARE(page->save_setup(path), QString());
+        const SetupRead read = read_setup_file(path);
+        QVERIFY(read.setup.has_value());
+        QVERIFY(!read.setup->seed);
+        page->check_same_run->setChecked(true);
+        QCOMPARE(page->open_setup(path), QString());
+        QVERIFY(!page->check_same_run->isChecked());
+        QVERIFY(!page->current_setup().seed);
     }
 
     // Opening goes through the page's own rules: a new T keeps the system and the histograms,

@@ -350,6 +350,11 @@ class SimulationWidget : public QWidget {
     // The seed of the setup last opened, kept for the next save; none for a page that was
     // never given one.
     std::optional<qint64> run_seed;
+    // "Same run again" under Save and Open: while it is on, the page's run is one started from
+    // `run_seed` and Save writes that seed, so that each Open of the file replays the run.
+    // Turning it on starts the gas afresh from a new seed; off, Save writes none.
+    WinCheckBox* check_same_run = nullptr;
+    void _on_same_run_toggled(bool on);
     // Starts the gas afresh from `seed` (placement, velocities, the walls' and the pair
     // picks' draws), the histograms and the experiment emptied, as Reset does.
     void _restart_seeded(qint64 seed);

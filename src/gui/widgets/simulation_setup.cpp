@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <random>
 
 #include "gui/lessons.h"
 #include "gui/setup_file.h"
@@ -110,8 +111,27 @@ void SimulationWidget::apply_setup(const Setup& s) {
         btn_gr->setChecked(s.gr);
         _toggle_gr();
     }
+    {
+        // The box follows the file; the file's seed (or none) is what the box stands for.
+        const QSignalBlocker block(check_same_run);
+        check_same_run->setChecked(s.seed.has_value());
+    }
     run_seed = s.seed;
     if (s.seed) _restart_seeded(*s.seed);
+}
+
+void SimulationWidget::_on_same_run_toggled(bool on) {
+    if (!on) {
+        run_seed.reset();
+        return;
+    }
+    // A new seed from the system's entropy, within what a JSON number holds exactly; the gas
+    // starts over from it, so that the run on the page is the one the saved file replays.
+    std::random_device entropy;
+    const std::uint64_t wide = (std::uint64_t(entropy()) << 32) ^ entropy();
+    const auto seed = static_cast<qint64>(wide & std::uint64_t(SETUP_MAX_SEED));
+    run_seed = seed;
+    _restart_seeded(seed);
 }
 
 void SimulationWidget::_restart_seeded(qint64 seed) {
