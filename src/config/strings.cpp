@@ -240,7 +240,7 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"lesson.drawn_vessel.goal", "Распределение координат повторяет форму сосуда."},
          // Export of the data shown
          {"sim.btn.export", "Экспорт данных"},
-         {"sim.btn.export.tooltip", "Сохранить показанные гистограммы и T(t) в CSV или страницу в PNG"},
+         {"sim.btn.export.tooltip", "Сохранить показанные гистограммы и T(t), а при открытом виде скоростей — P(t) и E(t), в CSV или страницу в PNG"},
          {"export.dialog", "Экспорт данных"},
          {"export.dialog.filter", "Таблица CSV (*.csv);;Изображение PNG (*.png)"},
          {"export.failed.title", "Экспорт не выполнен"},
@@ -473,7 +473,7 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"lesson.drawn_vessel.goal", "The distribution of positions follows the vessel's shape."},
          // Export of the data shown
          {"sim.btn.export", "Export data"},
-         {"sim.btn.export.tooltip", "Save the histograms and T(t) shown as CSV, or the page as PNG"},
+         {"sim.btn.export.tooltip", "Save the histograms and T(t) shown, with P(t) and E(t) while the speed view shows them, as CSV, or the page as PNG"},
          {"export.dialog", "Export data"},
          {"export.dialog.filter", "CSV table (*.csv);;PNG image (*.png)"},
          {"export.failed.title", "Export failed"},
@@ -706,7 +706,7 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"lesson.drawn_vessel.goal", "位置分布随容器形状而变。"},
          // Export of the data shown
          {"sim.btn.export", "导出数据"},
-         {"sim.btn.export.tooltip", "将显示的直方图和 T(t) 保存为 CSV，或将页面保存为 PNG"},
+         {"sim.btn.export.tooltip", "将显示的直方图和 T(t)（速度视图显示时还有 P(t) 和 E(t)）保存为 CSV，或将页面保存为 PNG"},
          {"export.dialog", "导出数据"},
          {"export.dialog.filter", "CSV 表格 (*.csv);;PNG 图像 (*.png)"},
          {"export.failed.title", "导出失败"},

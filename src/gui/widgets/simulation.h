@@ -367,8 +367,16 @@ class SimulationWidget : public QWidget {
     QString histograms_csv() const;
     // T_kin over the simulated time of the experiment: time,T_kin.
     QString temperature_csv() const;
+    // The wall pressure over simulated time, one row per batch: time,P,P_ideal (the ideal-gas
+    // law N·T_kin/A at the batch's T_kin).
+    QString pressure_csv() const;
+    // The energy per particle over simulated time: time,E_kin,E_pair,E_total and the ledger's
+    // entries since the experiment began, walls,contacts,friction,cap.
+    QString energy_csv() const;
     // Writes the export to `path`: a .png the page as it is shown, else the histograms as CSV
-    // to `path` and T(t) beside it (name_temperature.csv). The error's text, empty on success.
+    // to `path` and T(t) beside it (name_temperature.csv); while the speed and temperature
+    // view is shown, P(t) beside them (name_pressure.csv), and E(t) with its ledger
+    // (name_energy.csv) while the view shows E(t). The error's text, empty on success.
     QString export_data(const QString& path) const;
     void _on_export();
 
