@@ -209,6 +209,9 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.btn.open_setup", "Открыть"},
          {"sim.btn.open_setup.tooltip", "Открыть сохранённые настройки опыта"},
          {"setup.dialog.save", "Сохранить настройки опыта"},
+         // The same run again: Save writes the run's seed
+         {"sim.same_run", "Тот же запуск снова"},
+         {"sim.same_run.tooltip", "Газ начинает заново от нового зерна случайных чисел; «Сохранить» запишет его, и каждое открытие файла повторит этот же запуск"},
          {"setup.dialog.open", "Открыть настройки опыта"},
          {"setup.dialog.filter", "Настройки опыта (*.statphys.json *.json)"},
          {"setup.error.title", "Файл настроек не открыт"},
@@ -243,7 +246,7 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"lesson.drawn_vessel.goal", "Распределение координат повторяет форму сосуда."},
          // Export of the data shown
          {"sim.btn.export", "Экспорт данных"},
-         {"sim.btn.export.tooltip", "Сохранить показанные гистограммы и T(t) в CSV или страницу в PNG"},
+         {"sim.btn.export.tooltip", "Сохранить показанные гистограммы и T(t), а при открытом виде скоростей — P(t) и E(t), в CSV или страницу в PNG"},
          {"export.dialog", "Экспорт данных"},
          {"export.dialog.filter", "Таблица CSV (*.csv);;Изображение PNG (*.png)"},
          {"export.failed.title", "Экспорт не выполнен"},
@@ -445,6 +448,9 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.btn.open_setup", "Open"},
          {"sim.btn.open_setup.tooltip", "Open saved settings of an experiment"},
          {"setup.dialog.save", "Save the experiment's settings"},
+         // The same run again: Save writes the run's seed
+         {"sim.same_run", "Same run again"},
+         {"sim.same_run.tooltip", "The gas starts over from a new random seed; Save writes it, and each opening of the file replays this same run"},
          {"setup.dialog.open", "Open an experiment's settings"},
          {"setup.dialog.filter", "Experiment settings (*.statphys.json *.json)"},
          {"setup.error.title", "Settings file not opened"},
@@ -479,7 +485,7 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"lesson.drawn_vessel.goal", "The distribution of positions follows the vessel's shape."},
          // Export of the data shown
          {"sim.btn.export", "Export data"},
-         {"sim.btn.export.tooltip", "Save the histograms and T(t) shown as CSV, or the page as PNG"},
+         {"sim.btn.export.tooltip", "Save the histograms and T(t) shown, with P(t) and E(t) while the speed view shows them, as CSV, or the page as PNG"},
          {"export.dialog", "Export data"},
          {"export.dialog.filter", "CSV table (*.csv);;PNG image (*.png)"},
          {"export.failed.title", "Export failed"},
@@ -681,6 +687,9 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"sim.btn.open_setup", "打开"},
          {"sim.btn.open_setup.tooltip", "打开已保存的实验设置"},
          {"setup.dialog.save", "保存实验设置"},
+         // The same run again: Save writes the run's seed
+         {"sim.same_run", "重复同一次运行"},
+         {"sim.same_run.tooltip", "气体从新的随机种子重新开始；“保存”会写入该种子，每次打开该文件都会重现同一次运行"},
          {"setup.dialog.open", "打开实验设置"},
          {"setup.dialog.filter", "实验设置 (*.statphys.json *.json)"},
          {"setup.error.title", "未打开设置文件"},
@@ -715,7 +724,7 @@ const std::map<std::string_view, TextTable> STRINGS{
          {"lesson.drawn_vessel.goal", "位置分布随容器形状而变。"},
          // Export of the data shown
          {"sim.btn.export", "导出数据"},
-         {"sim.btn.export.tooltip", "将显示的直方图和 T(t) 保存为 CSV，或将页面保存为 PNG"},
+         {"sim.btn.export.tooltip", "将显示的直方图和 T(t)（速度视图显示时还有 P(t) 和 E(t)）保存为 CSV，或将页面保存为 PNG"},
          {"export.dialog", "导出数据"},
          {"export.dialog.filter", "CSV 表格 (*.csv);;PNG 图像 (*.png)"},
          {"export.failed.title", "导出失败"},

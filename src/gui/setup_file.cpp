@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <string_view>
 
 #include "config/constants.h"
@@ -165,6 +166,7 @@ QByteArray setup_to_json(const Setup& s) {
         {QStringLiteral("reference_lines"), s.reference_lines},
         {QStringLiteral("speeds_scaled"), s.speeds_scaled},
         {QStringLiteral("energy_time"), s.energy_time},
+        {QStringLiteral("gr"), s.gr},
     };
     QJsonObject root{
         {QStringLiteral("format"), QLatin1String(SETUP_FORMAT_NAME)},
@@ -174,6 +176,7 @@ QByteArray setup_to_json(const Setup& s) {
         {QStringLiteral("m"), s.m},
         {QStringLiteral("contacts"), s.contacts},
         {QStringLiteral("thermal_walls"), s.thermal_walls},
+        {QStringLiteral("ramp_rate"), s.ramp_rate},
         {QStringLiteral("interaction"), interaction},
         {QStringLiteral("vessel"), vessel},
         {QStringLiteral("bins"), s.bins},
@@ -289,6 +292,16 @@ SetupRead setup_from_json(const QByteArray& bytes) {
         s.speeds_scaled = r.boolean(views, wpath, "speeds_scaled");
     if (r.ok() && views.contains(QStringLiteral("energy_time")))
         s.energy_time = r.boolean(views, wpath, "energy_time");
+    if (r.ok() && views.contains(QStringLiteral("gr"))) s.gr = r.boolean(views, wpath, "gr");
+    if (r.ok() && root.contains(QStringLiteral("ramp_rate"))) {
+        const double rate = r.number(root, top, "ramp_rate", 0.0, 1.0);
+        // Only the list's own rates: the file names an entry of the list, not any rate.
+        const auto listed = std::find_if(std::begin(SETUP_RAMP_RATES), std::end(SETUP_RAMP_RATES),
+                                         [rate](double x) { return std::abs(x - rate) <= 1e-12; });
+        if (r.ok() && listed == std::end(SETUP_RAMP_RATES))
+            r.fail(SetupProblem::UnknownChoice, QStringLiteral("ramp_rate"), QString::number(rate));
+        if (r.ok()) s.ramp_rate = *listed;
+    }
 
     // The one optional key: a run without a seed starts from entropy.
     if (r.ok() && root.contains(QStringLiteral("seed"))) {

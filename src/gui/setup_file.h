@@ -27,6 +27,10 @@ inline constexpr int SETUP_MAX_OUTLINE_POINTS = 5000;
 // Seeds are whole numbers that a JSON number holds exactly.
 inline constexpr qint64 SETUP_MAX_SEED = (qint64(1) << 53) - 1;
 
+// The rates the walls' ramp list offers, in its order; the page's list is built from the same
+// numbers (checked where it is).
+inline constexpr double SETUP_RAMP_RATES[] = {0.0, 0.02, 0.002, 0.0002};
+
 // The settings in the units the page shows. Values of the sliders are held as the sliders can
 // show them (T in steps of 0.1, m of 0.001, a of 0.01 and the others of 0.1).
 struct Setup {
@@ -53,6 +57,10 @@ struct Setup {
     // absent.
     bool speeds_scaled = false;
     bool energy_time = false;
+    // The pair-correlation curve g(r) over the distance histogram, and the thermal walls' ramp
+    // rate (T per unit time, one of SETUP_RAMP_RATES; 0 is "at once"). Optional, as above.
+    bool gr = false;
+    double ramp_rate = 0.0;
     // The start of the run: with a seed, the particles' places and velocities, the thermal
     // walls' draws and the page's random pair picks come from it, so that the same setup
     // gives the same run; without one, from the system's entropy.

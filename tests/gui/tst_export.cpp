@@ -7,12 +7,15 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
 
 #include "config/constants.h"
 
+#include "gui/widgets/energy_view.h"
+#include "gui/widgets/histogram_panel.h"
 #include "gui/widgets/simulation.h"
 #include "helpers/sim_page.h"
 
@@ -44,6 +47,33 @@ std::vector<Row> parse_csv(const QString& text, QString* header) {
             if (!b) return {};
     }
     return rows;
+}
+
+// A table of numbers with its header, as a script reads one; empty if any field is not a
+// number in the C form or a row is short.
+std::vector<std::vector<double>> parse_table(const QString& text, QString* header) {
+    QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    *header = lines.takeFirst();
+    const qsizetype columns = header->split(u',').size();
+    std::vector<std::vector<double>> rows;
+    for (const QString& line : lines) {
+        const QStringList f = line.split(u',');
+        if (f.size() != columns) return {};
+        rows.emplace_back();
+        for (const QString& field : f) {
+            bool ok = false;
+            rows.back().push_back(field.toDouble(&ok));
+            if (!ok) return {};
+        }
+    }
+    return rows;
+}
+
+bool close(double a, double b) { return std::abs(a - b) <= 1e-12 * std::max(1.0, std::abs(b)); }
+
+QString read_all(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 }  // namespace
@@ -179,6 +209,59 @@ class TestExport : public QObject {
         QCOMPARE(image.size(), page->size() * page->devicePixelRatio());
 
         QVERIFY(!page->export_data(dir.filePath(QStringLiteral("no/such/dir/x.csv"))).isEmpty());
+    }
+
+    // The speed and temperature view's series: P(t) beside the histograms while the view is
+    // on, E(t) and its ledger while it shows E(t); each row as the experiment holds it.
+    void view_series() {
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("run.csv"));
+        const QString pressure = dir.filePath(QStringLiteral("run_pressure.csv"));
+        const QString energy = dir.filePath(QStringLiteral("run_energy.csv"));
+        QCOMPARE(page->export_data(csv), QString());
+        QVERIFY(!QFile::exists(pressure));
+        QVERIFY(!QFile::exists(energy));
+
+        page->btn_energy_view->click();
+        QVERIFY(page->energy_view);
+        // Refreshes 60 steps apart, as the page takes them running fast: the gauge's first
+        // batches of simulated time are in.
+        const auto run_fast = [this](int refreshes) {
+            for (int k = 0; k < refreshes; ++k) {
+                for (int i = 0; i < 60; ++i) page->system->integrate();
+                page->_update_histograms();
+            }
+        };
+        run_fast(40);
+        QCOMPARE(page->export_data(csv), QString());
+        QVERIFY(!QFile::exists(energy));
+        QString header;
+        const auto p_rows = parse_table(read_all(pressure), &header);
+        QCOMPARE(header, QStringLiteral("time,P,P_ideal"));
+        const PressureGauge& gauge = page->experiment.pressure();
+        QVERIFY(!gauge.times().empty());
+        QCOMPARE(p_rows.size(), gauge.times().size());
+        for (std::size_t i = 0; i < p_rows.size(); ++i) {
+            QVERIFY(close(p_rows[i][0], gauge.times()[i]));
+            QVERIFY(close(p_rows[i][1], gauge.pressures()[i]));
+            QVERIFY(close(p_rows[i][2], gauge.ideal()[i]));
+        }
+
+        page->hist_panel->energy_view->btn_energy_time->click();
+        run_fast(4);
+        QCOMPARE(page->export_data(csv), QString());
+        const auto e_rows = parse_table(read_all(energy), &header);
+        QCOMPARE(header, QStringLiteral("time,E_kin,E_pair,E_total,walls,contacts,friction,cap"));
+        const auto points = page->experiment.energy().points();
+        QVERIFY(points.size() > 1);
+        QCOMPARE(e_rows.size(), points.size());
+        for (std::size_t i = 0; i < e_rows.size(); ++i) {
+            const EnergyPoint& e = points[i];
+            const double expected[] = {e.time,  e.kinetic,  e.pair,     e.kinetic + e.pair,
+                                       e.walls, e.contacts, e.friction, e.cap};
+            for (std::size_t c = 0; c < std::size(expected); ++c)
+                QVERIFY2(close(e_rows[i][c], expected[c]), qPrintable(QString::number(c)));
+        }
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
+#include <span>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
@@ -16,6 +17,7 @@
 #include "gui/lessons.h"
 #include "gui/resources.h"
 #include "gui/setup_file.h"
+#include "gui/widgets/custom_widgets.h"
 #include "gui/widgets/simulation.h"
 #include "helpers/sim_page.h"
 
@@ -125,6 +127,15 @@ class TestSetupFile : public QObject {
             s.interaction = 1;
         });
         QTest::newRow("the polygon cleared") << setup_with([](Setup& s) { s.vessel = 2; });
+        QTest::newRow("g(r) on, the walls on a slow ramp") << setup_with([](Setup& s) {
+            s.gr = true;
+            s.thermal_walls = true;
+            s.ramp_rate = SETUP_RAMP_RATES[3];
+            s.interaction = 3;
+        });
+        QTest::newRow("a ramp rate kept with the walls off") << setup_with([](Setup& s) {
+            s.ramp_rate = SETUP_RAMP_RATES[1];
+        });
         QTest::newRow("a seeded run") << setup_with([](Setup& s) {
             s.seed = SETUP_MAX_SEED;
             s.thermal_walls = true;
@@ -172,6 +183,8 @@ class TestSetupFile : public QObject {
         QCOMPARE(page->speed, setup.speed);
         QCOMPARE(page->btn_reference->isChecked(), setup.reference_lines);
         QCOMPARE(page->btn_energy_view->isChecked(), setup.energy_view);
+        QCOMPARE(page->gr_on, setup.gr);
+        QCOMPARE(page->box_ramp->currentData().toDouble(), setup.ramp_rate);
         // And it runs: a tick moves the particles and keeps them in the vessel's box.
         if (s.pos && s.n() > 0) {
             const ParticleArray before = *s.pos;
@@ -180,6 +193,56 @@ class TestSetupFile : public QObject {
             QVERIFY(!(*page->system->pos).isApprox(before));
             QVERIFY(page->system->pos->allFinite());
         }
+    }
+
+    // "Same run again": on, the page's run starts from a seed that Save writes, and opening the
+    // file on another page replays that run step for step; off, Save writes no seed.
+    void same_run_again() {
+        QVERIFY(!page->check_same_run->isChecked());
+        QVERIFY(!page->current_setup().seed);
+        page->spin_N->setValue(25);
+        page->check_thermostat->setChecked(true);
+        page->check_same_run->setChecked(true);
+        const std::optional<qint64> seed = page->current_setup().seed;
+        QVERIFY(seed.has_value());
+        QVERIFY(*seed >= 0 && *seed <= SETUP_MAX_SEED);
+        const QString path = dir.filePath(QStringLiteral("same_run.json"));
+        QCOMPARE(page->save_setup(path), QString());
+        page->run_steps(300);
+        const ParticleArray run = *page->system->pos;
+        const std::span<const double> stored = page->accumulated_x().values();
+        const std::vector<double> xs(stored.begin(), stored.end());
+        QVERIFY(!xs.empty());
+
+        sim.destroy();
+        page = sim.make();
+        QCOMPARE(page->open_setup(path), QString());
+        QVERIFY(page->check_same_run->isChecked());
+        QCOMPARE(page->current_setup().seed, seed);
+        page->run_steps(300);
+        QVERIFY(*page->system->pos == run);
+        const std::span<const double> replayed = page->accumulated_x().values();
+        QVERIFY(std::vector<double>(replayed.begin(), replayed.end()) == xs);
+
+        // Turned off and on again: a new seed, and another run.
+        page->check_same_run->setChecked(false);
+        QVERIFY(!page->current_setup().seed);
+        page->check_same_run->setChecked(true);
+        QVERIFY(page->current_setup().seed.has_value());
+        QVERIFY(page->current_setup().seed != seed);
+        page->run_steps(300);
+        QVERIFY(!(*page->system->pos).isApprox(run));
+
+        // Off, Save writes no seed, and opening a file without one turns the box off.
+        page->check_same_run->setChecked(false);
+        QCOMPARE(page->save_setup(path), QString());
+        const SetupRead read = read_setup_file(path);
+        QVERIFY(read.setup.has_value());
+        QVERIFY(!read.setup->seed);
+        page->check_same_run->setChecked(true);
+        QCOMPARE(page->open_setup(path), QString());
+        QVERIFY(!page->check_same_run->isChecked());
+        QVERIFY(!page->current_setup().seed);
     }
 
     // Opening goes through the page's own rules: a new T keeps the system and the histograms,
@@ -206,6 +269,17 @@ class TestSetupFile : public QObject {
         page->apply_setup(s);
         QVERIFY(page->system.get() != system);
         QCOMPARE(page->system->N, 30);
+
+        // With the walls on a slow ramp, the file's T is the walls' T at once, and the file's
+        // rate is the list's choice afterwards.
+        s.thermal_walls = true;
+        s.ramp_rate = SETUP_RAMP_RATES[3];
+        page->apply_setup(s);
+        s.T = 20.0;
+        page->apply_setup(s);
+        QVERIFY(!page->ramping);
+        QCOMPARE(page->system->temp, 20.0);
+        QCOMPARE(page->box_ramp->currentData().toDouble(), SETUP_RAMP_RATES[3]);
     }
 
     // Settings a later version may add are keys this one passes over.
@@ -225,6 +299,8 @@ class TestSetupFile : public QObject {
             QJsonObject views = root.value(QStringLiteral("views")).toObject();
             views.remove(QStringLiteral("speeds_scaled"));
             views.remove(QStringLiteral("energy_time"));
+            views.remove(QStringLiteral("gr"));
+            root.remove(QStringLiteral("ramp_rate"));
             views.insert(QStringLiteral("energy_view"), true);
             root.insert(QStringLiteral("views"), views);
         });
@@ -233,6 +309,13 @@ class TestSetupFile : public QObject {
         QVERIFY(read.setup->energy_view);
         QVERIFY(!read.setup->speeds_scaled);
         QVERIFY(!read.setup->energy_time);
+        QVERIFY(!read.setup->gr);
+        QCOMPARE(read.setup->ramp_rate, 0.0);
+        // A rate the list does not offer is refused by name, not taken as the nearest.
+        const SetupRead unlisted = setup_from_json(
+            edited([](QJsonObject& root) { root.insert(QStringLiteral("ramp_rate"), 0.01); }));
+        QCOMPARE(unlisted.error.problem, SetupProblem::UnknownChoice);
+        QCOMPARE(unlisted.error.field, QStringLiteral("ramp_rate"));
         const SetupRead wrong = setup_from_json(edited([](QJsonObject& root) {
             set_in(root, QStringLiteral("views"), QStringLiteral("energy_time"), 1);
         }));

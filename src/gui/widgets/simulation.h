@@ -357,6 +357,11 @@ class SimulationWidget : public QWidget {
     // The seed of the setup last opened, kept for the next save; none for a page that was
     // never given one.
     std::optional<qint64> run_seed;
+    // "Same run again" under Save and Open: while it is on, the page's run is one started from
+    // `run_seed` and Save writes that seed, so that each Open of the file replays the run.
+    // Turning it on starts the gas afresh from a new seed; off, Save writes none.
+    WinCheckBox* check_same_run = nullptr;
+    void _on_same_run_toggled(bool on);
     // Starts the gas afresh from `seed` (placement, velocities, the walls' and the pair
     // picks' draws), the histograms and the experiment emptied, as Reset does.
     void _restart_seeded(qint64 seed);
@@ -369,8 +374,16 @@ class SimulationWidget : public QWidget {
     QString histograms_csv() const;
     // T_kin over the simulated time of the experiment: time,T_kin.
     QString temperature_csv() const;
+    // The wall pressure over simulated time, one row per batch: time,P,P_ideal (the ideal-gas
+    // law N·T_kin/A at the batch's T_kin).
+    QString pressure_csv() const;
+    // The energy per particle over simulated time: time,E_kin,E_pair,E_total and the ledger's
+    // entries since the experiment began, walls,contacts,friction,cap.
+    QString energy_csv() const;
     // Writes the export to `path`: a .png the page as it is shown, else the histograms as CSV
-    // to `path` and T(t) beside it (name_temperature.csv). The error's text, empty on success.
+    // to `path` and T(t) beside it (name_temperature.csv); while the speed and temperature
+    // view is shown, P(t) beside them (name_pressure.csv), and E(t) with its ledger
+    // (name_energy.csv) while the view shows E(t). The error's text, empty on success.
     QString export_data(const QString& path) const;
     void _on_export();
 

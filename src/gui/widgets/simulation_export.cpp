@@ -7,9 +7,11 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStringList>
 #include <cmath>
 #include <qcustomplot.h>
 
+#include "gui/widgets/energy_view.h"
 #include "gui/widgets/histogram_panel.h"
 #include "gui/widgets/simulation.h"
 #include "stats/ideal_gas_laws.h"
@@ -88,6 +90,29 @@ QString SimulationWidget::temperature_csv() const {
     return out;
 }
 
+QString SimulationWidget::pressure_csv() const {
+    QString out = QStringLiteral("time,P,P_ideal\n");
+    const PressureGauge& gauge = experiment.pressure();
+    const auto times = gauge.times();
+    const auto pressures = gauge.pressures();
+    const auto ideal = gauge.ideal();
+    for (std::size_t i = 0; i < times.size() && i < pressures.size() && i < ideal.size(); ++i)
+        out += number(times[i]) + u',' + number(pressures[i]) + u',' + number(ideal[i]) + u'\n';
+    return out;
+}
+
+QString SimulationWidget::energy_csv() const {
+    QString out = QStringLiteral("time,E_kin,E_pair,E_total,walls,contacts,friction,cap\n");
+    for (const EnergyPoint& p : experiment.energy().points()) {
+        out += QStringList{number(p.time), number(p.kinetic), number(p.pair), number(p.total()),
+                           number(p.walls), number(p.contacts), number(p.friction),
+                           number(p.cap)}
+                   .join(u',') +
+               u'\n';
+    }
+    return out;
+}
+
 QString SimulationWidget::export_data(const QString& path) const {
     QString reason;
     if (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
@@ -101,6 +126,21 @@ QString SimulationWidget::export_data(const QString& path) const {
         info.dir().filePath(info.completeBaseName() + QStringLiteral("_temperature.csv"));
     if (!write_text(temps, temperature_csv(), &reason))
         return _text("export.failed").arg(temps, reason);
+    // The series of the speed and temperature view, as it shows them: P(t) below the view's
+    // plots whenever it is on, E(t) and its ledger while it shows E(t) in place of T_kin.
+    const auto beside = [&info](const char* ending) {
+        return info.dir().filePath(info.completeBaseName() + QLatin1String(ending));
+    };
+    if (energy_view) {
+        const QString pressure = beside("_pressure.csv");
+        if (!write_text(pressure, pressure_csv(), &reason))
+            return _text("export.failed").arg(pressure, reason);
+        if (hist_panel->energy_view->btn_energy_time->isChecked()) {
+            const QString energy = beside("_energy.csv");
+            if (!write_text(energy, energy_csv(), &reason))
+                return _text("export.failed").arg(energy, reason);
+        }
+    }
     return {};
 }
 

@@ -364,6 +364,12 @@ void SimulationWidget::_build_ui() {
     connect(btn_save_setup, &QPushButton::clicked, this, [this] { _on_save_setup(); });
     connect(btn_open_setup, &QPushButton::clicked, this, [this] { _on_open_setup(); });
     panel->addLayout(setup_row);
+    check_same_run = new WinCheckBox(settings_panel);
+    check_same_run->setObjectName(QStringLiteral("check_same_run"));
+    check_same_run->setStyleSheet(QStringLiteral("font-size:14.5pt; color:#2c2c2c;"));
+    panel->addWidget(check_same_run);
+    connect(check_same_run, &QCheckBox::toggled, this,
+            [this](bool on) { _on_same_run_toggled(on); });
     btn_export = new QPushButton(settings_panel);
     btn_export->setObjectName(QStringLiteral("btn_export"));
     btn_export->setStyleSheet(button_style("#6b8e7f", "#5b7e6f", "#4b6e5f", "4px", "4px 8px", false));
@@ -516,6 +522,8 @@ void SimulationWidget::update_language(Lang lang) {
     btn_open_setup->setText(text("sim.btn.open_setup"));
     btn_open_setup->setToolTip(text("sim.btn.open_setup.tooltip"));
     _update_lesson_texts();
+    check_same_run->setText(text("sim.same_run"));
+    check_same_run->setToolTip(text("sim.same_run.tooltip"));
     btn_export->setText(text("sim.btn.export"));
     btn_export->setToolTip(text("sim.btn.export.tooltip"));
     btn_toggle_settings_small->setText(text("sim.top.settings"));

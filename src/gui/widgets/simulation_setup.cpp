@@ -10,6 +10,8 @@
 #include <QSpinBox>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <random>
 
 #include "gui/lessons.h"
 #include "gui/setup_file.h"
@@ -19,6 +21,13 @@
 #include "gui/widgets/simulation.h"
 
 namespace statphys {
+
+static_assert(std::size(SETUP_RAMP_RATES) == std::size(SimulationWidget::RAMP_RATES));
+static_assert([] {
+    for (std::size_t i = 0; i < std::size(SETUP_RAMP_RATES); ++i)
+        if (SETUP_RAMP_RATES[i] != SimulationWidget::RAMP_RATES[i]) return false;
+    return true;
+}());
 
 Setup SimulationWidget::current_setup() const {
     Setup s;
@@ -38,6 +47,7 @@ Setup SimulationWidget::current_setup() const {
         for (Eigen::Index i = 0; i < p.rows(); ++i) s.outline.emplace_back(p(i, 0), p(i, 1));
     }
     s.thermal_walls = check_thermostat->isChecked();
+    s.ramp_rate = _ramp_rate();
     s.bins = spin_bins->value();
     s.display_mode = distance_display_mode;
     s.speed = speed;
@@ -45,6 +55,7 @@ Setup SimulationWidget::current_setup() const {
     s.reference_lines = reference_on;
     s.speeds_scaled = hist_panel->energy_view->btn_speeds_scaled->isChecked();
     s.energy_time = hist_panel->energy_view->btn_energy_time->isChecked();
+    s.gr = btn_gr->isChecked();
     s.seed = run_seed;
     return s;
 }
@@ -52,6 +63,9 @@ Setup SimulationWidget::current_setup() const {
 void SimulationWidget::apply_setup(const Setup& s) {
     // A drawing under way is abandoned, as choosing another vessel abandons it.
     if (draw_mode) _drop_drawing(false);
+    // The walls' T is set at once from the file, as it says; a ramp under way stops first, and
+    // the file's rate is chosen after, for the moves the user makes next.
+    box_ramp->setCurrentIndex(0);
     // N before the vessel: an outline is accepted for the N it is to hold.
     spin_N->setValue(s.N);
     edit_T->setValue(static_cast<int>(std::lround(s.T * 10.0)));
@@ -79,6 +93,8 @@ void SimulationWidget::apply_setup(const Setup& s) {
         }
     }
     check_thermostat->setChecked(s.thermal_walls);
+    for (int i = 0; i < box_ramp->count(); ++i)
+        if (box_ramp->itemData(i).toDouble() == s.ramp_rate) box_ramp->setCurrentIndex(i);
     spin_bins->setValue(s.bins);
     for (int i = 0; i < 3 && distance_display_mode != s.display_mode; ++i) _switch_display_mode();
     const auto factor = std::find(SPEED_FACTORS.begin(), SPEED_FACTORS.end(), s.speed);
@@ -91,8 +107,31 @@ void SimulationWidget::apply_setup(const Setup& s) {
         btn_reference->setChecked(s.reference_lines);
         _toggle_reference();
     }
+    if (gr_on != s.gr) {
+        btn_gr->setChecked(s.gr);
+        _toggle_gr();
+    }
+    {
+        // The box follows the file; the file's seed (or none) is what the box stands for.
+        const QSignalBlocker block(check_same_run);
+        check_same_run->setChecked(s.seed.has_value());
+    }
     run_seed = s.seed;
     if (s.seed) _restart_seeded(*s.seed);
+}
+
+void SimulationWidget::_on_same_run_toggled(bool on) {
+    if (!on) {
+        run_seed.reset();
+        return;
+    }
+    // A new seed from the system's entropy, within what a JSON number holds exactly; the gas
+    // starts over from it, so that the run on the page is the one the saved file replays.
+    std::random_device entropy;
+    const std::uint64_t wide = (std::uint64_t(entropy()) << 32) ^ entropy();
+    const auto seed = static_cast<qint64>(wide & std::uint64_t(SETUP_MAX_SEED));
+    run_seed = seed;
+    _restart_seeded(seed);
 }
 
 void SimulationWidget::_restart_seeded(qint64 seed) {
