@@ -40,18 +40,7 @@ CalorimeterView::CalorimeterView(QWidget* parent) : QWidget(parent) {
 
     title = new QCPTextElement(canvas_calorimeter);
     title->setFont(plot_font(14, true));
-    ax = new QCPAxisRect(canvas_calorimeter);
-    ax->setBackground(QBrush(QColor("#f9f9f9")));
-    const QPen grid_pen = plot_grid_pen();
-    for (QCPAxis* a : {ax->axis(QCPAxis::atBottom), ax->axis(QCPAxis::atLeft)}) {
-        a->setLabelFont(plot_font(13));
-        a->setTickLabelFont(plot_font(11));
-        a->setSubTicks(false);
-        a->setTickLengthIn(0);
-        a->setTickLengthOut(4);
-        a->grid()->setPen(grid_pen);
-        a->grid()->setZeroLinePen(grid_pen);
-    }
+    ax = make_view_axes(canvas_calorimeter);
     canvas_calorimeter->plotLayout()->addElement(0, 0, title);
     canvas_calorimeter->plotLayout()->addElement(1, 0, ax);
     canvas_calorimeter->plotLayout()->setRowSpacing(2);
@@ -64,17 +53,7 @@ CalorimeterView::CalorimeterView(QWidget* parent) : QWidget(parent) {
     curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, QColor("#215a93"), 4));
     curve->setSelectable(QCP::stNone);
 
-    readout = new QCPItemText(canvas_calorimeter);
-    readout->setSelectable(false);
-    readout->setClipAxisRect(ax);
-    readout->position->setAxisRect(ax);
-    readout->position->setType(QCPItemPosition::ptAxisRectRatio);
-    readout->position->setCoords(0.02, 0.04);
-    readout->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
-    readout->setTextAlignment(Qt::AlignLeft);
-    readout->setFont(plot_font(11));
-    readout->setPadding(QMargins(4, 2, 4, 2));
-    readout->setBrush(QBrush(QColor(255, 255, 255, 220)));
+    readout = make_corner_note(canvas_calorimeter, ax, false);
     readout->setColor(QColor("#a04000"));
 
     layout->addWidget(canvas_calorimeter, 1);

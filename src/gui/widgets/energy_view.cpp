@@ -65,30 +65,15 @@ EnergyView::EnergyView(QWidget* parent) : QWidget(parent) {
     canvas_energy->setPlottingHint(QCP::phFastPolylines, true);
     canvas_energy->plotLayout()->clear();
 
-    const QPen grid_pen = plot_grid_pen();
-    auto make_axes = [&]() {
-        auto* r = new QCPAxisRect(canvas_energy);
-        r->setBackground(QBrush(QColor("#f9f9f9")));
-        for (QCPAxis* a : {xaxis(r), yaxis(r)}) {
-            a->setLabelFont(plot_font(13));
-            a->setTickLabelFont(plot_font(11));
-            a->setSubTicks(false);
-            a->setTickLengthIn(0);
-            a->setTickLengthOut(4);
-            a->grid()->setPen(grid_pen);
-            a->grid()->setZeroLinePen(grid_pen);
-        }
-        return r;
-    };
     auto make_title = [&]() {
         auto* t = new QCPTextElement(canvas_energy);
         t->setFont(plot_font(14, true));
         return t;
     };
     title_speeds = make_title();
-    ax_speeds = make_axes();
+    ax_speeds = make_view_axes(canvas_energy);
     title_temperature = make_title();
-    ax_temperature = make_axes();
+    ax_temperature = make_view_axes(canvas_energy);
     canvas_energy->plotLayout()->addElement(0, 0, title_speeds);
     canvas_energy->plotLayout()->addElement(1, 0, ax_speeds);
     canvas_energy->plotLayout()->addElement(2, 0, title_temperature);
@@ -135,17 +120,7 @@ EnergyView::EnergyView(QWidget* parent) : QWidget(parent) {
     curve_haff->setPen(QPen(QColor("#e67e22"), points_to_px(2.0)));
     curve_haff->setSelectable(QCP::stNone);
 
-    fit_status = new QCPItemText(canvas_energy);
-    fit_status->setSelectable(false);
-    fit_status->setClipAxisRect(ax_temperature);
-    fit_status->position->setAxisRect(ax_temperature);
-    fit_status->position->setType(QCPItemPosition::ptAxisRectRatio);
-    fit_status->position->setCoords(0.98, 0.04);
-    fit_status->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
-    fit_status->setTextAlignment(Qt::AlignRight);
-    fit_status->setFont(plot_font(11));
-    fit_status->setPadding(QMargins(4, 2, 4, 2));
-    fit_status->setBrush(QBrush(QColor(255, 255, 255, 220)));
+    fit_status = make_corner_note(canvas_energy, ax_temperature, true);
 
     // In the plot's margin, not in a row of its own: the view keeps the height the column
     // gives it.

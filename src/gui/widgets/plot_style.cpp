@@ -275,6 +275,38 @@ QCPItemText* make_plot_text(QCustomPlot* plot) {
     return new MeasuredText(plot);
 }
 
+QCPAxisRect* make_view_axes(QCustomPlot* plot) {
+    auto* r = new QCPAxisRect(plot);
+    r->setBackground(QBrush(QColor("#f9f9f9")));
+    const QPen grid_pen = plot_grid_pen();
+    for (QCPAxis* a : {r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft)}) {
+        a->setLabelFont(plot_font(13));
+        a->setTickLabelFont(plot_font(11));
+        a->setSubTicks(false);
+        a->setTickLengthIn(0);
+        a->setTickLengthOut(4);
+        a->grid()->setPen(grid_pen);
+        a->grid()->setZeroLinePen(grid_pen);
+    }
+    return r;
+}
+
+QCPItemText* make_corner_note(QCustomPlot* plot, QCPAxisRect* rect, bool right) {
+    auto* note = new QCPItemText(plot);
+    note->setSelectable(false);
+    note->setClipAxisRect(rect);
+    note->position->setAxisRect(rect);
+    note->position->setType(QCPItemPosition::ptAxisRectRatio);
+    note->position->setCoords(right ? 0.98 : 0.02, 0.04);
+    const Qt::Alignment side = right ? Qt::AlignRight : Qt::AlignLeft;
+    note->setPositionAlignment(side | Qt::AlignTop);
+    note->setTextAlignment(side);
+    note->setFont(plot_font(11));
+    note->setPadding(QMargins(4, 2, 4, 2));
+    note->setBrush(QBrush(QColor(255, 255, 255, 220)));
+    return note;
+}
+
 void add_to_legend(QCPAbstractPlottable* plottable, QCPLegend* legend) {
     if (legend->hasItemWithPlottable(plottable)) return;
     legend->addItem(new MeasuredLegendItem(legend, plottable));

@@ -8,6 +8,7 @@
 
 class QCPAbstractPlottable;
 class QCPAxis;
+class QCPAxisRect;
 class QCPItemText;
 class QCPLegend;
 class QCustomPlot;
@@ -48,6 +49,15 @@ QSize text_block_size(const QFont& font, const QString& text);
 
 // A text item of `plot` that measures its text through the remembered sizes.
 QCPItemText* make_plot_text(QCustomPlot* plot);
+
+// A plotting area of a view's canvas (the speeds, T(t), pressure and heat plots): the pale
+// background, and the bottom and left axes in the views' fonts with their ticks outside and the
+// dashed grid.
+QCPAxisRect* make_view_axes(QCustomPlot* plot);
+
+// A note in the top right (`right`) or top left corner of `rect`, on a nearly opaque white box
+// so that it reads over the points, clipped to the area.
+QCPItemText* make_corner_note(QCustomPlot* plot, QCPAxisRect* rect, bool right);
 
 // Adds `plottable` to `legend` (once) with an entry that measures its name through the
 // remembered sizes above.

@@ -33,18 +33,7 @@ PressureView::PressureView(QWidget* parent) : QWidget(parent) {
 
     title = new QCPTextElement(canvas_pressure);
     title->setFont(plot_font(14, true));
-    ax_pressure = new QCPAxisRect(canvas_pressure);
-    ax_pressure->setBackground(QBrush(QColor("#f9f9f9")));
-    const QPen grid_pen = plot_grid_pen();
-    for (QCPAxis* a : {ax_pressure->axis(QCPAxis::atBottom), ax_pressure->axis(QCPAxis::atLeft)}) {
-        a->setLabelFont(plot_font(13));
-        a->setTickLabelFont(plot_font(11));
-        a->setSubTicks(false);
-        a->setTickLengthIn(0);
-        a->setTickLengthOut(4);
-        a->grid()->setPen(grid_pen);
-        a->grid()->setZeroLinePen(grid_pen);
-    }
+    ax_pressure = make_view_axes(canvas_pressure);
     ax_pressure->axis(QCPAxis::atBottom)->setLabel(QStringLiteral("t"));
     ax_pressure->axis(QCPAxis::atLeft)->setLabel(QStringLiteral("P"));
     canvas_pressure->plotLayout()->addElement(0, 0, title);
@@ -76,17 +65,7 @@ PressureView::PressureView(QWidget* parent) : QWidget(parent) {
     legend->setFont(plot_font(10));
     legend->setBorderPen(QPen(QColor(204, 204, 204)));
 
-    status = new QCPItemText(canvas_pressure);
-    status->setSelectable(false);
-    status->setClipAxisRect(ax_pressure);
-    status->position->setAxisRect(ax_pressure);
-    status->position->setType(QCPItemPosition::ptAxisRectRatio);
-    status->position->setCoords(0.98, 0.04);
-    status->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
-    status->setTextAlignment(Qt::AlignRight);
-    status->setFont(plot_font(11));
-    status->setPadding(QMargins(4, 2, 4, 2));
-    status->setBrush(QBrush(QColor(255, 255, 255, 220)));
+    status = make_corner_note(canvas_pressure, ax_pressure, true);
     status->setColor(QColor("#a04000"));
 
     connect(canvas_pressure, &QCustomPlot::beforeReplot, this, [this] { fit_legend(); });
