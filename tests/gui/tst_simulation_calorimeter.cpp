@@ -104,14 +104,15 @@ class TestSimulationCalorimeter : public QObject {
     }
 
     // Each refresh of a ramp adds one point: the walls' T, the gas's T_kin at that moment and
-    // the heat per particle the walls' book gained since the ramp began; the plot shows
+    // the heat per particle the gas kept since the ramp began (with no pair forces, the change
+    // of its kinetic energy, which the contacts lower and the walls raise); the plot shows
     // exactly those points, in order, in the pressure's place. The readout is a dash and the
     // reason until the recent part holds enough points, then the least-squares slope of Q
     // against the walls' T with the record's error, which allows for neighbouring points
     // being alike and so is never below the error of independent points.
     void a_ramp_records_plots_and_reads_c() {
         start_ramp();
-        const double heat0 = page->system->ledger.walls;
+        const double energy0 = page->system->kinetic_energy();
         const int n = page->system->n();
         const Calorimeter& cal = page->experiment.calorimeter();
         QCOMPARE(cal.heats().size(), std::size_t(1));
@@ -130,7 +131,9 @@ class TestSimulationCalorimeter : public QObject {
         constexpr int REFRESHES = 70;
         for (int k = 0; k < REFRESHES; ++k) {
             run(page, 100);
-            QCOMPARE(cal.heats().back(), (page->system->ledger.walls - heat0) / n);
+            const double kept = (page->system->kinetic_energy() - energy0) / n;
+            QVERIFY2(std::abs(cal.heats().back() - kept) < 1e-9 * (1.0 + std::abs(kept)),
+                     qPrintable(QStringLiteral("%1 against %2").arg(cal.heats().back()).arg(kept)));
             QCOMPARE(cal.kinetic_temps().back(),
                      kinetic_temperature(*page->system->vel, page->system->mass));
             QCOMPARE(cal.wall_temps().back(), page->system->temp);
@@ -206,9 +209,10 @@ class TestSimulationCalorimeter : public QObject {
         // The new experiment's first refresh is its first point.
         QCOMPARE(cal.heats().size(), std::size_t(1));
         QCOMPARE(cal.heats()[0], 0.0);
-        const double heat0 = page->system->ledger.walls;
+        const double energy0 = page->system->kinetic_energy();
         run(page, 100);
-        QCOMPARE(cal.heats().back(), (page->system->ledger.walls - heat0) / page->system->n());
+        const double kept = (page->system->kinetic_energy() - energy0) / page->system->n();
+        QVERIFY(std::abs(cal.heats().back() - kept) < 1e-9 * (1.0 + std::abs(kept)));
         QCOMPARE(view->curve->data()->size(), 2);
     }
 };

@@ -1,6 +1,6 @@
 // The slow heating or cooling run, under the speed and temperature view in place of the
 // pressure while a ramp runs or has run in this experiment: the gas's kinetic T against the
-// heat per particle that entered through the walls since the ramp began, and the heat capacity
+// heat per particle the gas kept since the ramp began, and the heat capacity
 // per particle read over the recent part of the ramp, or why there is none yet.
 #pragma once
 

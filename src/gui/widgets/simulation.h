@@ -105,8 +105,8 @@ class SimulationWidget : public QWidget {
     TemperatureRamp ramp;
     bool ramping = false;
     std::int64_t ramp_begin_step = 0;
-    // The walls' heat book (System::ledger.walls) at the calorimeter's first point: its
-    // points' Q is the heat that entered through the walls since.
+    // The ledger's total (System::ledger.total(): walls, contacts, friction, cap) at the
+    // calorimeter's first point: its points' Q is the heat the gas kept since.
     double ramp_heat_begin = 0.0;
     std::int64_t ramp_last_point_step = 0;  // a refresh with no step between adds no point
     // The ideal-gas reference over the histograms: whether it is shown, and the laws of the

@@ -1,6 +1,7 @@
 // The simulation page's calorimeter: during a ramp of the walls' T, one point per refresh of
-// the walls' T, the gas's kinetic T and the heat that entered through the walls since the
-// ramp began; shown under the speed and temperature view in the pressure's place once there is
+// the walls' T, the gas's kinetic T and the heat the gas kept since the ramp began (all the
+// ledger's entries: with inelastic contacts the walls also pay back what the contacts lose,
+// and counting the walls' heat alone read an ideal gas's C/N as 6 instead of 1); shown under the speed and temperature view in the pressure's place once there is
 // a record in this experiment.
 #include "gui/widgets/calorimeter_view.h"
 #include "gui/widgets/histogram_panel.h"
@@ -13,12 +14,12 @@ void SimulationWidget::_sample_calorimeter(double t_kin) {
     Calorimeter& cal = experiment.calorimeter();
     // An empty record is a new ramp or a new experiment under one: Q counts from here.
     if (cal.heats().empty()) {
-        ramp_heat_begin = system->ledger.walls;
+        ramp_heat_begin = system->ledger.total();
     } else if (system->step == ramp_last_point_step) {
         return;  // paused: no time has passed, and a copy of the last point would weigh twice
     }
     ramp_last_point_step = system->step;
-    cal.sample(system->temp, t_kin, system->ledger.walls - ramp_heat_begin, system->n());
+    cal.sample(system->temp, t_kin, system->ledger.total() - ramp_heat_begin, system->n());
 }
 
 void SimulationWidget::_draw_calorimeter_view() {
