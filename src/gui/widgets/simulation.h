@@ -264,7 +264,10 @@ class SimulationWidget : public QWidget {
     void _request_reference_laws();
     // The laws asked for again and the histograms redrawn, after the vessel changed.
     void _refresh_reference();
+    // The laws as the lines show them: nothing while the lines are off.
     ReferenceState _reference_state() const;
+    // The laws' state whether or not the lines are shown (g(r) divides by them too).
+    ReferenceState _laws_state() const;
 
     // ---- Settings ----
     QString _vessel_display_to_key(const QString& display_text) const;

@@ -61,18 +61,7 @@ PairCorrelationInput SimulationWidget::_pair_correlation_input(
     in.sizes = distances.current_snapshot_sizes();
     in.particles = system ? system->n() : 0;
     // The laws' state as the lines would have it, whether or not the lines are shown.
-    if (!reference_laws) {
-        in.laws.status = ReferenceState::Status::Computing;
-    } else if (reference_laws->ok()) {
-        in.laws.status = ReferenceState::Status::Ready;
-        in.laws.laws = reference_laws;
-    } else {
-        in.laws.status = reference_laws->reason == NoLawReason::EmptyRegion
-                             ? ReferenceState::Status::EmptyRegion
-                         : reference_laws->reason == NoLawReason::TooIntricate
-                             ? ReferenceState::Status::TooIntricate
-                             : ReferenceState::Status::NoVessel;
-    }
+    in.laws = _laws_state();
     return in;
 }
 
@@ -124,8 +113,11 @@ void SimulationWidget::_refresh_reference() {
 }
 
 ReferenceState SimulationWidget::_reference_state() const {
+    return reference_on ? _laws_state() : ReferenceState{};
+}
+
+ReferenceState SimulationWidget::_laws_state() const {
     ReferenceState state;
-    if (!reference_on) return state;
     if (!reference_laws) {
         state.status = ReferenceState::Status::Computing;
         return state;
