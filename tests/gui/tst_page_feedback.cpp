@@ -12,9 +12,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QScrollBar>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
+#include <memory>
 
 #include "gui/main_window.h"
 #include "gui/widgets/custom_widgets.h"
@@ -227,6 +233,64 @@ class TestPageFeedback : public QObject {
             QVERIFY(w->styleSheet().contains(arrow_image_path(false)));
         }
         QVERIFY(page->spin_bins->styleSheet().contains(arrow_image_path(true)));
+    }
+
+    // A class screen shows the settings column in part: the wheel over it must scroll it, not
+    // change the list or slider that passes under the pointer (a lesson list turned by the
+    // wheel opens another experiment). A control the user has clicked still takes the wheel.
+    void wheel_scrolls_the_settings_instead_of_changing_them_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("interaction") << QStringLiteral("pot_box");
+        QTest::newRow("vessel") << QStringLiteral("vessel_box");
+        QTest::newRow("lessons") << QStringLiteral("box_lessons");
+        QTest::newRow("N") << QStringLiteral("spin_N");
+        QTest::newRow("T") << QStringLiteral("edit_T");
+    }
+    void wheel_scrolls_the_settings_instead_of_changing_them() {
+        QFETCH(QString, control);
+        page->resize(1024, 600);
+        QApplication::processEvents();
+        QWidget* target = nullptr;
+        if (control == QLatin1String("pot_box")) target = page->pot_box;
+        if (control == QLatin1String("vessel_box")) target = page->vessel_box;
+        if (control == QLatin1String("box_lessons")) target = page->box_lessons;
+        if (control == QLatin1String("spin_N")) target = page->spin_N;
+        if (control == QLatin1String("edit_T")) target = page->edit_T;
+        QVERIFY(target != nullptr);
+        // Every change the control makes, whatever the page then does with it (a lesson that
+        // cannot be opened puts its list back).
+        std::unique_ptr<QSignalSpy> changes;
+        if (auto* c = qobject_cast<QComboBox*>(target))
+            changes = std::make_unique<QSignalSpy>(c, &QComboBox::currentIndexChanged);
+        else
+            changes = std::make_unique<QSignalSpy>(qobject_cast<QSlider*>(target),
+                                                   &QSlider::valueChanged);
+        QScrollBar* bar = page->scroll_settings->verticalScrollBar();
+        QVERIFY2(bar->maximum() > 0, "the column must need a scroll at this size");
+        const auto turn = [target](int delta) {
+            const QPointF at(target->width() / 2.0, target->height() / 2.0);
+            QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &wheel);
+        };
+
+        bar->setValue(0);
+        turn(-120);  // towards the column's foot
+        QVERIFY(bar->value() > 0);
+        const int scrolled = bar->value();
+        turn(120);
+        QVERIFY(bar->value() < scrolled);
+        QCOMPARE(changes->count(), 0);
+
+        // Clicked, it has the focus and the wheel adjusts it (either way once, so a control at
+        // one end of its range moves too).
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page));
+        target->setFocus(Qt::MouseFocusReason);
+        QVERIFY(target->hasFocus());
+        turn(-120);
+        turn(120);
+        QVERIFY(changes->count() > 0);
     }
 
     void settings_labels_have_no_border_of_their_own() {

@@ -22,6 +22,7 @@
 #include "gui/widgets/energy_view.h"
 #include "gui/widgets/histogram_panel.h"
 #include "gui/widgets/simulation.h"
+#include "gui/widgets/wheel_scrolls_column.h"
 
 namespace statphys {
 
@@ -465,6 +466,7 @@ void SimulationWidget::_build_ui() {
     _update_polygon_buttons_state();
     _update_display_mode_button();
     _install_keys();
+    make_wheel_scroll_column(scroll_settings);
 }
 // ---------------------------------------------------------------- language
 
