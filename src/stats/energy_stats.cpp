@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace statphys {
 
@@ -110,9 +111,72 @@ HaffFit fit_haff(std::span<const double> t, std::span<const double> T) {
             rd = residual(d);
         }
     }
-    fit.tau = std::exp(0.5 * (a + b));
-    fit.T0 = profile(t, T, fit.t0, fit.tau).T0;
+    const double log_tau = 0.5 * (a + b);
+    fit.tau = std::exp(log_tau);
+    const Profile best_fit = profile(t, T, fit.t0, fit.tau);
+    fit.T0 = best_fit.T0;
     if (!(fit.T0 > 0.0) || !std::isfinite(fit.tau)) return fit;
+
+    // The error of ln τ, by the sandwich rule, which holds when the scatter is larger where T
+    // is (a kinetic temperature scatters in proportion to itself): var = Σ (J r)² / (Σ J²)²,
+    // J the law's change with ln τ at each point (T₀ taken best at each τ, so its own error is
+    // accounted for) and r the residuals. The step of 1 % in τ is far inside the widths any
+    // data give, and far above the search's own precision.
+    constexpr double H = 0.01;
+    const double T0_up = profile(t, T, fit.t0, std::exp(log_tau + H)).T0;
+    const double T0_down = profile(t, T, fit.t0, std::exp(log_tau - H)).T0;
+    const auto law = [&](double T0_at, double tau_at, double ti) {
+        const double s = 1.0 + (ti - fit.t0) / tau_at;
+        return T0_at / (s * s);
+    };
+    // A point's own pull on the fit (its leverage h, in the law linearised in T₀ and ln τ)
+    // makes its residual smaller than its scatter by a factor √(1 − h): the points at the
+    // top of the fall, few and strongly weighted, would otherwise understate the error.
+    double saa = 0.0, sab = 0.0, sbb = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double a_i = law(1.0, fit.tau, t[i]);
+        const double b_i = (law(fit.T0, std::exp(log_tau + H), t[i]) -
+                            law(fit.T0, std::exp(log_tau - H), t[i])) / (2.0 * H);
+        saa += a_i * a_i;
+        sab += a_i * b_i;
+        sbb += b_i * b_i;
+    }
+    const double det = saa * sbb - sab * sab;
+    if (!(det > 0.0)) return fit;
+    double jj = 0.0, uu = 0.0;
+    std::vector<double> q(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double j = (law(T0_up, std::exp(log_tau + H), t[i]) -
+                          law(T0_down, std::exp(log_tau - H), t[i])) / (2.0 * H);
+        const double a_i = law(1.0, fit.tau, t[i]);
+        const double b_i = (law(fit.T0, std::exp(log_tau + H), t[i]) -
+                            law(fit.T0, std::exp(log_tau - H), t[i])) / (2.0 * H);
+        const double h = (sbb * a_i * a_i - 2.0 * sab * a_i * b_i + saa * b_i * b_i) / det;
+        const double m = law(fit.T0, fit.tau, t[i]);
+        const double r = (T[i] - m) / std::sqrt(std::max(1.0 - h, 0.05));
+        jj += j * j;
+        uu += j * j * r * r;
+        q[i] = r / m;  // the residual relative to the law scatters alike along the fall
+    }
+    if (!(jj > 0.0)) return fit;
+    // Points taken every refresh follow one another far more closely than the gas forgets
+    // its fluctuations (a chance slow spell of cooling shifts the whole fall after it): they
+    // carry fewer independent points than there are, by the residuals' integrated
+    // correlation 1 + 2 Σ ρ_k, summed while the correlations stay positive.
+    double q0 = 0.0;
+    for (double v : q) q0 += v * v;
+    double spread_factor = 1.0;
+    if (q0 > 0.0) {
+        for (std::size_t k = 1; k < n / 2; ++k) {
+            double c = 0.0;
+            for (std::size_t i = k; i < n; ++i) c += q[i] * q[i - k];
+            const double rho_k = c / q0;
+            if (!(rho_k > 0.0)) break;
+            spread_factor += 2.0 * rho_k;
+        }
+    }
+    const double var_log_tau = uu / (jj * jj) * spread_factor;
+    fit.tau_error = fit.tau * std::sqrt(var_log_tau);
     fit.status = HaffFit::Status::fitted;
     return fit;
 }

@@ -29,6 +29,10 @@ struct HaffFit {
     double t0 = 0.0;   // time of the first point; the law's t counts from here
     double T0 = 0.0;   // temperature at t0
     double tau = 0.0;  // cooling time
+    // The standard error of tau: from how the law changes with tau and the scatter about it, widened
+    // by the scatter's correlation from one point to the next (T(t) is taken every refresh,
+    // far more often than the gas forgets its fluctuations). 0 for points exactly on the law.
+    double tau_error = 0.0;
 
     bool fitted() const { return status == Status::fitted; }
     double at(double t) const {
@@ -49,6 +53,7 @@ struct CoolingLosses {
 // Least squares of T(t) = T₀ / (1 + (t − t₀)/τ)² through the points (t[i], T[i]), t
 // ascending. Fewer than HAFF_MIN_POINTS points: too_few_points. Points that do not fall (no
 // span of time, a level or rising trend, or a decay too slow to tell from level): not_cooling.
+// A law that does not change with τ at the points cannot tell τ: not_cooling.
 HaffFit fit_haff(std::span<const double> t, std::span<const double> T);
 
 }  // namespace statphys

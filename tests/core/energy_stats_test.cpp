@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -125,6 +126,72 @@ INSTANTIATE_TEST_SUITE_P(
         HaffCase{"exactly ten points", 20.0, 10.0, 10, 30.0, 0.0, 0.0},
         HaffCase{"slow cooling, late start", 1.0, 5000.0, 300, 2000.0, 0.01, 1234.5},
         HaffCase{"fast cooling, dense points", 50.0, 3.0, 300, 60.0, 0.01, 0.0}),
+    statphys::test::NamedByWhat{});
+
+// The error the fit states against the spread of τ over many gases: synthetic runs of the
+// law with noise that is correlated from one point to the next, as T(t) taken every refresh
+// is. The stated error must match the spread that repeated runs show, and about two runs in
+// three must land within one stated error of the true τ.
+struct HaffErrorCase {
+    const char* what;
+    double tau;
+    int points;
+    double span;
+    double noise;        // relative scatter of a point
+    double correlation;  // from one point to the next
+};
+
+class HaffError : public ::testing::TestWithParam<HaffErrorCase> {};
+
+TEST_P(HaffError, StatedErrorMatchesTheSpreadOfRepeatedRuns) {
+    const HaffErrorCase& c = GetParam();
+    constexpr int RUNS = 400;
+    constexpr double T0 = 5.0;
+    std::mt19937_64 rng(29);
+    std::normal_distribution<double> g(0.0, 1.0);
+    std::vector<double> taus, errors;
+    int within = 0;
+    for (int run = 0; run < RUNS; ++run) {
+        std::vector<double> t, T;
+        double e = c.noise * g(rng);
+        for (int i = 0; i < c.points; ++i) {
+            const double ti = c.span * i / (c.points - 1);
+            const double s = 1.0 + ti / c.tau;
+            if (i > 0) {
+                e = c.correlation * e +
+                    std::sqrt(1.0 - c.correlation * c.correlation) * c.noise * g(rng);
+            }
+            t.push_back(ti);
+            T.push_back(T0 / (s * s) * (1.0 + e));
+        }
+        const HaffFit fit = fit_haff(t, T);
+        ASSERT_TRUE(fit.fitted()) << c.what << ", run " << run;
+        ASSERT_GT(fit.tau_error, 0.0) << c.what << ", run " << run;
+        taus.push_back(fit.tau);
+        errors.push_back(fit.tau_error);
+        if (std::abs(fit.tau - c.tau) < fit.tau_error) ++within;
+    }
+    double mean = 0.0;
+    for (double v : taus) mean += v;
+    mean /= RUNS;
+    double spread = 0.0;
+    for (double v : taus) spread += (v - mean) * (v - mean);
+    spread = std::sqrt(spread / (RUNS - 1));
+    std::sort(errors.begin(), errors.end());
+    const double stated = errors[RUNS / 2];
+    EXPECT_GT(stated / spread, 0.75) << c.what << ": stated " << stated << ", spread " << spread;
+    EXPECT_LT(stated / spread, 1.33) << c.what << ": stated " << stated << ", spread " << spread;
+    const double share = static_cast<double>(within) / RUNS;
+    EXPECT_GT(share, 0.58) << c.what;
+    EXPECT_LT(share, 0.78) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Synthetic, HaffError,
+    ::testing::Values(
+        HaffErrorCase{"independent points", 120.0, 60, 360.0, 0.05, 0.0},
+        HaffErrorCase{"points a refresh apart", 120.0, 200, 360.0, 0.05, 0.8},
+        HaffErrorCase{"a short look at a slow cooling", 800.0, 100, 60.0, 0.03, 0.5}),
     statphys::test::NamedByWhat{});
 
 std::vector<double> ramp(int n, double from, double step) {

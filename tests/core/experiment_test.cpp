@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -178,6 +179,49 @@ TEST(ExperimentCooling, TauOfTheDefaultGasSettlesAsTheRunGoesOn) {
     const double predicted = haff_tau(
         contact_cooling_rate(s.n(), s.radius, s.mass, *g) + wall_cooling_rate(s.mass, *g), late.T0);
     EXPECT_NEAR(late.tau, predicted, 0.15 * predicted);
+}
+
+// The error the page states with τ against the spread of τ over gases that differ only in
+// their seed: the page's own gas (ten particles, contacts on), a few seconds of ×100 each.
+// Ten particles start at temperatures a third apart, and τ goes as 1/√T₀ (Haff's law): each
+// run's τ and error are brought to the runs' mean T₀ so that the spread is the fit's own.
+TEST(ExperimentCooling, StatedErrorOfTauMatchesTheSpreadOverSeeds) {
+    constexpr int SEEDS = 24;
+    std::vector<double> taus, errors, starts;
+    for (int seed = 0; seed < SEEDS; ++seed) {
+        System s = default_gas(true, 100 + seed);
+        s.N = 10;
+        std::mt19937_64 rng(100 + seed);
+        s.seed(&rng);
+        Experiment e;
+        e.restart(s.step);
+        e.sample(*s.vel, s.mass, s.step, s.dt);
+        run(s, e, 600);
+        const HaffFit fit = e.cooling_fit();
+        ASSERT_TRUE(fit.fitted()) << seed;
+        taus.push_back(fit.tau);
+        errors.push_back(fit.tau_error);
+        starts.push_back(fit.T0);
+    }
+    double T0_mean = 0.0;
+    for (double v : starts) T0_mean += v;
+    T0_mean /= SEEDS;
+    for (int i = 0; i < SEEDS; ++i) {
+        const double to_mean = std::sqrt(starts[i] / T0_mean);
+        taus[i] *= to_mean;
+        errors[i] *= to_mean;
+    }
+    double mean = 0.0;
+    for (double v : taus) mean += v;
+    mean /= SEEDS;
+    double spread = 0.0;
+    for (double v : taus) spread += (v - mean) * (v - mean);
+    spread = std::sqrt(spread / (SEEDS - 1));
+    std::sort(errors.begin(), errors.end());
+    const double stated = errors[SEEDS / 2];
+    // Twenty-four runs tell their own spread to about 15 %.
+    EXPECT_GT(stated / spread, 0.6) << "stated " << stated << ", spread " << spread;
+    EXPECT_LT(stated / spread, 1.6) << "stated " << stated << ", spread " << spread;
 }
 
 // Without contacts the damped walls alone take the energy away, and at the same law.

@@ -68,7 +68,10 @@ class TestSimulationTemperature : public QObject {
         const auto g = cooling_geometry(s.vessel, s.radius);
         const double c = contacts ? contact_cooling_rate(s.n(), s.radius, s.mass, *g) : 0.0;
         const double w = wall_cooling_rate(s.mass, *g);
-        QString out = text_of(Lang::RU, "sim.energy.haff").arg(number_text(fit.tau, 1)) + "\n" +
+        // τ and its error to the error's place: "τ = 850 ± 310", never "848.5".
+        const ValueErrorText tau = value_error_text(fit.tau, fit.tau_error);
+        if (tau.error.isEmpty()) return QStringLiteral("a fit without an error");
+        QString out = text_of(Lang::RU, "sim.energy.haff").arg(tau.value, tau.error) + "\n" +
                       text_of(Lang::RU, contacts ? "sim.energy.losses.both"
                                                  : "sim.energy.losses.walls") +
                       "\n" +

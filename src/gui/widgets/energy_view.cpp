@@ -27,6 +27,17 @@ QString text(Lang lang, const char* key) {
     return QString::fromUtf8(statphys::tr(lang, key));
 }
 
+// The fitted τ with its standard error, both to the error's place: a few minutes of a small
+// gas tell τ to tens of percent, and four digits would say otherwise. A fit exactly on the
+// law (no scatter to judge by) keeps the plain form.
+QString haff_text(Lang lang, const HaffFit& fit) {
+    const ValueErrorText tau = value_error_text(fit.tau, fit.tau_error);
+    if (tau.error.isEmpty() || !(fit.tau_error > 1e-6 * fit.tau)) {
+        return text(lang, "sim.energy.haff").arg(number_text(fit.tau, 1), QStringLiteral("0"));
+    }
+    return text(lang, "sim.energy.haff").arg(tau.value, tau.error);
+}
+
 // Points along Maxwell's law from 0 to `top`; at T = m = 1 it is the scaled law u·e^(−u²/2).
 void fill_maxwell(QCPGraph* g, double temp, double mass, double top) {
     // Smooth at any size the column takes; each point more is a longer stroke to rasterise.
@@ -327,7 +338,7 @@ void EnergyView::draw(const EnergyViewData& d, Lang lang) {
         const char* losses = d.losses.contacts && d.losses.walls ? "sim.energy.losses.both"
                              : d.losses.contacts                 ? "sim.energy.losses.contacts"
                                                                  : "sim.energy.losses.walls";
-        QString status = text(lang, "sim.energy.haff").arg(number_text(d.fit.tau, 1)) +
+        QString status = haff_text(lang, d.fit) +
                          QLatin1Char('\n') + text(lang, losses);
         if (d.tau_theory > 0.0) {
             status += QLatin1Char('\n') +
