@@ -143,39 +143,63 @@ HaffFit fit_haff(std::span<const double> t, std::span<const double> T) {
     }
     const double det = saa * sbb - sab * sab;
     if (!(det > 0.0)) return fit;
+    std::vector<double> j(n), r(n), raw(n);
     double jj = 0.0, uu = 0.0;
-    std::vector<double> q(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const double j = (law(T0_up, std::exp(log_tau + H), t[i]) -
-                          law(T0_down, std::exp(log_tau - H), t[i])) / (2.0 * H);
+        j[i] = (law(T0_up, std::exp(log_tau + H), t[i]) -
+                law(T0_down, std::exp(log_tau - H), t[i])) / (2.0 * H);
         const double a_i = law(1.0, fit.tau, t[i]);
         const double b_i = (law(fit.T0, std::exp(log_tau + H), t[i]) -
                             law(fit.T0, std::exp(log_tau - H), t[i])) / (2.0 * H);
         const double h = (sbb * a_i * a_i - 2.0 * sab * a_i * b_i + saa * b_i * b_i) / det;
-        const double m = law(fit.T0, fit.tau, t[i]);
-        const double r = (T[i] - m) / std::sqrt(std::max(1.0 - h, 0.05));
-        jj += j * j;
-        uu += j * j * r * r;
-        q[i] = r / m;  // the residual relative to the law scatters alike along the fall
+        raw[i] = T[i] - law(fit.T0, fit.tau, t[i]);
+        r[i] = raw[i] / std::sqrt(std::max(1.0 - h, 0.05));
+        jj += j[i] * j[i];
+        uu += j[i] * j[i] * r[i] * r[i];
     }
     if (!(jj > 0.0)) return fit;
-    // Points taken every refresh follow one another far more closely than the gas forgets
-    // its fluctuations (a chance slow spell of cooling shifts the whole fall after it): they
-    // carry fewer independent points than there are, by the residuals' integrated
-    // correlation 1 + 2 Σ ρ_k, summed while the correlations stay positive.
-    double q0 = 0.0;
-    for (double v : q) q0 += v * v;
-    double spread_factor = 1.0;
-    if (q0 > 0.0) {
-        for (std::size_t k = 1; k < n / 2; ++k) {
+
+    // The scatter lies in the points themselves (a kinetic temperature that trades with a pair
+    // energy), or in their steps: a gas that only loses energy, at contacts that come by
+    // chance, falls by a sum of independent steps, and a slow spell shifts the whole fall after
+    // it. The steps of the residuals tell which: points scattered alone give steps that undo
+    // one another (lag-one correlation near −1/2), a sum of chance steps gives steps that do
+    // not. For the second, ln τ = Σ w_i T_i with w = J / Σ J², and a step e_k at t_k moves
+    // every later point, by less as the gas cools on: a gas knocked colder cools slower
+    // (dδ/dt = −(3/2)·a·√T·δ), so the step is (T_i/T_k)^(3/2) of itself at t_i. Its weight is
+    // W_k = Σ_{i ≥ k} w_i (T_i/T_k)^(3/2).
+    double ee = 0.0, ee1 = 0.0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const double e = raw[k] - raw[k - 1];
+        ee += e * e;
+        if (k > 1) ee1 += e * (raw[k - 1] - raw[k - 2]);
+    }
+    const bool scattered_points = ee > 0.0 && ee1 / ee < -0.25;
+    double var_log_tau = 0.0;
+    if (scattered_points) {
+        // Points that follow one another closely still carry fewer independent points than
+        // there are, by the residuals' integrated correlation 1 + 2 Σ ρ_k, summed while the
+        // correlations stay positive.
+        double r0sq = 0.0;
+        for (double v : r) r0sq += v * v;
+        double spread_factor = 1.0;
+        for (std::size_t k = 1; k < n / 2 && r0sq > 0.0; ++k) {
             double c = 0.0;
-            for (std::size_t i = k; i < n; ++i) c += q[i] * q[i - k];
-            const double rho_k = c / q0;
-            if (!(rho_k > 0.0)) break;
-            spread_factor += 2.0 * rho_k;
+            for (std::size_t i = k; i < n; ++i) c += r[i] * r[i - k];
+            if (!(c > 0.0)) break;
+            spread_factor += 2.0 * c / r0sq;
+        }
+        var_log_tau = uu / (jj * jj) * spread_factor;
+    } else {
+        double S = 0.0;
+        for (std::size_t k = n - 1; k > 0; --k) {
+            const double m = std::pow(law(fit.T0, fit.tau, t[k]), 1.5);
+            S += j[k] / jj * m;
+            const double W = S / m;
+            const double e = raw[k] - raw[k - 1];
+            var_log_tau += W * W * e * e;
         }
     }
-    const double var_log_tau = uu / (jj * jj) * spread_factor;
     fit.tau_error = fit.tau * std::sqrt(var_log_tau);
     fit.status = HaffFit::Status::fitted;
     return fit;

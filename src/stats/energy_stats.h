@@ -29,9 +29,10 @@ struct HaffFit {
     double t0 = 0.0;   // time of the first point; the law's t counts from here
     double T0 = 0.0;   // temperature at t0
     double tau = 0.0;  // cooling time
-    // The standard error of tau: from how the law changes with tau and the scatter about it, widened
-    // by the scatter's correlation from one point to the next (T(t) is taken every refresh,
-    // far more often than the gas forgets its fluctuations). 0 for points exactly on the law.
+    // The standard error of tau, from how the law changes with tau and the scatter about it:
+    // the scatter of the points themselves, or of the chance steps a cooling gas falls by
+    // (whichever the residuals show), each correlation from one point to the next taken into
+    // account. 0 for points exactly on the law.
     double tau_error = 0.0;
 
     bool fitted() const { return status == Status::fitted; }
