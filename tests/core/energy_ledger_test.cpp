@@ -39,10 +39,14 @@ struct LedgerCase {
     bool contacts;
     double temp;
     double friction = 0.0;
+    // Morse's r0: at 10 the well lies outside the contact core; at its default 2.5 inside it,
+    // where every pair of the cluster touches and is pushed apart on every step.
+    double morse_r0 = 10.0;
 };
 
 std::string describe(const LedgerCase& c) {
-    return std::string(c.kind) + " in " + c.vessel + (c.thermal ? ", thermal" : ", damped") +
+    return std::string(c.kind) + (c.morse_r0 != 10.0 ? " r0 " + std::to_string(c.morse_r0) : "") +
+           " in " + c.vessel + (c.thermal ? ", thermal" : ", damped") +
            (c.contacts ? ", contacts" : "") + " T " + std::to_string(c.temp) +
            (c.friction > 0 ? ", friction" : "");
 }
@@ -62,13 +66,14 @@ TEST(EnergyLedger, ClosesOverARunForEveryKindOfExchange) {
         {"Morse", "circle", false, false, 5.0, 0.01}, {"Repulsion", "poly", true, false, 5.0},
         {"Repulsion", "poly", false, true, 5.0},      {"Repulsion", "rect", true, true, 5.0},
         {"Attraction", "circle", true, false, 2.0},   {"Attraction", "circle", false, true, 2.0},
-        {"Attraction", "rect", true, true, 2.0},
+        {"Attraction", "rect", true, true, 2.0},      {"Morse", "rect", false, true, 2, 0, 2.5},
+        {"Morse", "circle", true, true, 5, 0, 2.5},
     };
     for (const LedgerCase& c : cases) {
         System s;
         s.vessel = test::vessel_of(c.vessel);
         s.params.kind = c.kind;
-        if (std::string(c.kind) == "Morse") s.params.r0 = 10.0;
+        if (std::string(c.kind) == "Morse") s.params.r0 = c.morse_r0;
         s.enable_collisions = c.contacts;
         s.thermal_walls = c.thermal;
         s.friction_gamma = c.friction;
