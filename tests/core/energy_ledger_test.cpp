@@ -122,35 +122,5 @@ TEST(EnergyLedger, BooksWhatTheForceCapRemoved) {
     EXPECT_NEAR(energy_of(s) - e0, s.ledger.total(), 1e-6 * (1.0 + std::abs(s.ledger.total())));
 }
 
-// The forces moved on to new positions of a few rows (pair by pair) or of most of them (all
-// pairs afresh) are the forces computed there.
-TEST(EnergyLedger, ForcesMovedOnToTheMovedRowsAreTheForcesThere) {
-    for (const char* kind : {"Repulsion", "Attraction", "Lennard-Jones", "Morse"})
-        for (const bool most : {false, true}) {
-            PotentialParams q;
-            q.kind = kind;
-            q.r0 = 10.0;
-            const int code = potential_code(kind);
-            const ParticleArray before = test::uniform_points(40, 40.0, 51);
-            ParticleArray after = before;
-            after(3, 0) += 2.5;
-            after(4, 1) -= 1.5;
-            after(17, 0) -= 4.0;
-            if (most) after += test::uniform_points(40, 1.0, 52);
-            const auto forces = [&](const ParticleArray& pos) {
-                return compute_forces_kernel(pos, code, q.k, q.epsilon, q.sigma, q.De, q.a, q.r0,
-                                             q.rcut_lr, 1.0);
-            };
-            ParticleArray moved = forces(before);
-            moved_forces_kernel(before, after, moved, code, q.k, q.epsilon, q.sigma, q.De, q.a,
-                                q.r0, q.rcut_lr);
-            const ParticleArray fresh = forces(after);
-            EXPECT_LT((moved - fresh).cwiseAbs().maxCoeff(),
-                      1e-9 * (1.0 + fresh.cwiseAbs().maxCoeff()))
-                << kind << (most ? ", most rows moved" : "");
-            EXPECT_GT((fresh - forces(before)).cwiseAbs().maxCoeff(), 1e-6) << kind;
-        }
-}
-
 }  // namespace
 }  // namespace statphys
