@@ -1,6 +1,7 @@
 // The step of a System: one step of dt advanced in the equal velocity-Verlet sub-steps of its
-// plan (forces, contacts, walls in each), the guard that raises the plan when a step goes
-// wrong, and the energies the guard and the tests read. Seeding is in particle_seeding.cpp.
+// plan (forces and contacts, under pair forces the contacts first; then the walls), the guard
+// that raises the plan when a step goes wrong, and the energies the guard and the tests read.
+// Seeding is in particle_seeding.cpp.
 #include "physics/particle_system.h"
 
 #include <algorithm>
@@ -103,27 +104,58 @@ double System::_booked(double& entry, Pass&& pass, double before) {
     return after;
 }
 
-double System::_contacts_with_forces(bool capped, double before) {
+double System::_contacts_then_forces(double h, double force_cap, bool& capped) {
     ParticleArray& p = *pos;
-    ParticleArray& f = *F_old;
+    ParticleArray& v = *vel;
+    ParticleArray& f_old = *F_old;
+    // The contacts act where the drift put the particles, before the forces are evaluated:
+    // that one evaluation, where the contacts left them, gives the kick and the next part's
+    // drift, so no part starts from forces that a push made stale. The contacts see the
+    // velocities the kick would give if the forces stayed those the drift used (a contact
+    // that holds a pair against its attraction meets it after the pull, as at the end of a
+    // part); the change they make is added to the kick.
+    _vel_before = v.array() + (f_old.array() / mass) * h;
+    _vel_pushed = _vel_before;
     _moved_from = p;
-    _forces_before = f;
-    handle_particle_collisions(p, *vel, radius, mass);
-    // A contact puts overlapping particles apart: the forces the next part starts from are
-    // those where they now are, or it would carry stale forces out of a well. (Capped forces
-    // are not the pair forces; the cap's entry takes up that step.)
-    if (!capped) {
-        moved_forces_kernel(_moved_from, p, f, _pair_code, params.k, params.epsilon, params.sigma,
-                            params.De, params.a, params.r0, params.rcut_lr);
-    }
-    // The pair energy's change along each push, by the trapezoid of the forces at its two
-    // ends: exact to the second order in the push, which is a fraction of a contact radius.
+    handle_particle_collisions(p, _vel_pushed, radius, mass);
+    const double kinetic_change =
+        0.5 * mass * (_vel_pushed.squaredNorm() - _vel_before.squaredNorm());
+    _vel_pushed -= _vel_before;  // the contacts' change of the velocities, Δv
+    ParticleArray f_new = compute_forces();
+    capped = _apply_cap(f_new, force_cap);
+    // With F0 the forces the drift used, F1 those after the pushes δ, the part changes the
+    // energy by
+    //   ΔK_contacts − ½ (F0 + F1)·δ + ½ h (F1 − F0)·Δv
+    // besides velocity Verlet's own error, which does not build up over the parts: the pair
+    // energy from the drift's start to the pushed positions by the trapezoid of the forces at
+    // the two ends, less the drift's share, which the kick gives back; and the kick's work on
+    // Δv beyond that of the velocities the contacts saw. (Under the cap, F1 is not the pair
+    // force; the cap's entry takes up that step.)
     const double work =
-        0.5 * ((_forces_before.array() + f.array()) * (p.array() - _moved_from.array())).sum();
-    const double after = kinetic_energy();
-    ledger.contacts += after - before - work;
-    _exchanged += after - before - work;
-    return after;
+        0.5 * ((f_old.array() + f_new.array()) * (p.array() - _moved_from.array())).sum() -
+        0.5 * h * ((f_new.array() - f_old.array()) * _vel_pushed.array()).sum();
+    ledger.contacts += kinetic_change - work;
+    _exchanged += kinetic_change - work;
+    // The kick of a part without contacts, with Δv added on: a part in which no pair touches
+    // is that part bit for bit.
+    v.array() += 0.5 * (f_old.array() + f_new.array()) / mass * h;
+    v += _vel_pushed;
+    // The buffer moves: F_old becomes a separate array without a copy or allocation.
+    f_old = std::move(f_new);
+    return kinetic_energy();
+}
+
+bool System::_apply_cap(ParticleArray& f, double force_cap) const {
+    // One common factor for every row keeps the directions and ratios of the forces. The
+    // square root is monotonic, so the largest norm is the root of the largest square.
+    double largest_squared = 0.0;
+    for (Eigen::Index i = 0; i < f.rows(); ++i) {
+        largest_squared = std::max(largest_squared, f(i, 0) * f(i, 0) + f(i, 1) * f(i, 1));
+    }
+    const double largest = std::sqrt(largest_squared);
+    if (!(largest > force_cap)) return false;
+    f *= force_cap / largest;
+    return true;
 }
 
 void System::_guard_step(bool capped) {
@@ -203,29 +235,18 @@ bool System::_advance(double h, bool do_interact, double force_cap) {
     bool capped = false;
     // The kinetic energy after the contacts' pass is the walls' pass's before.
     double kinetic = -1.0;
-    if (do_interact) {
+    if (do_interact && enable_collisions && _pair_code != 0) {
+        kinetic = _contacts_then_forces(h, force_cap, capped);
+    } else if (do_interact) {
         ParticleArray f_new = compute_forces();
-        // One common factor for every row keeps the directions and ratios of the forces. The
-        // square root is monotonic, so the largest norm is the root of the largest square.
-        double largest_squared = 0.0;
-        for (Eigen::Index i = 0; i < f_new.rows(); ++i) {
-            largest_squared =
-                std::max(largest_squared, f_new(i, 0) * f_new(i, 0) + f_new(i, 1) * f_new(i, 1));
-        }
-        const double largest = std::sqrt(largest_squared);
-        if (largest > force_cap) {
-            f_new *= force_cap / largest;
-            capped = true;
-        }
+        capped = _apply_cap(f_new, force_cap);
         v.array() += 0.5 * (f_old.array() + f_new.array()) / mass * h;
         // The buffer moves: F_old becomes a separate array without a copy or allocation.
         f_old = std::move(f_new);
-        if (enable_collisions && _pair_code == 0) {
+        if (enable_collisions) {
             kinetic = _booked(
                 ledger.contacts, [&] { handle_particle_collisions(p, v, radius, mass); },
                 kinetic_energy());
-        } else if (enable_collisions) {
-            kinetic = _contacts_with_forces(capped, kinetic_energy());
         }
     } else {
         // The held forces stand in for the new ones.

@@ -123,9 +123,13 @@ struct System {
     template <class Pass>
     double _booked(double& entry, Pass&& pass, double before);
 
-    // The contacts' pass under pair forces: the forces moved on to where the contacts put
-    // the particles, and the energy the pass exchanged booked; as _booked.
-    double _contacts_with_forces(bool capped, double before);
+    // The contacts, forces and kick of a part of length h under pair forces with contacts:
+    // the contacts where the drift put the particles, the forces evaluated once where they
+    // left them, and the energy the contacts exchanged booked. Sets `capped` when the cap
+    // acted; returns the kinetic energy after the kick.
+    double _contacts_then_forces(double h, double force_cap, bool& capped);
+    // Scales the forces `f` down to the cap, all rows by one factor; true when it acted.
+    bool _apply_cap(ParticleArray& f, double force_cap) const;
 
     StepSettings _plan_settings;
     StepPlan _plan;
@@ -143,7 +147,9 @@ struct System {
     ParticleArray _moved_from;
     int _pair_code = 0;         // the interaction's potential code, read at each step
     ParticleArray _step_start;  // positions at the start of a step with pair forces
-    ParticleArray _forces_before;
+    // A contacts' pass under pair forces: the velocities it sees, and its change of them.
+    ParticleArray _vel_before;
+    ParticleArray _vel_pushed;
 };
 
 }  // namespace statphys

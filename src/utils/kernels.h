@@ -27,11 +27,6 @@ PairValue pair_value(int params_kind, double k, double epsilon, double sigma, do
 // The sum of pair_value's energy over every pair of `pos`.
 double pair_energy_kernel(const ParticleArray& pos, int params_kind, double k, double epsilon,
                           double sigma, double De, double a, double r0, double rcut_lr);
-// The pair forces `force` held for `before` made those of `after`, pair by pair over the pairs
-// with a moved row (as compute_forces_kernel would give them, uncapped).
-void moved_forces_kernel(const ParticleArray& before, const ParticleArray& after,
-                         ParticleArray& force, int params_kind, double k, double epsilon,
-                         double sigma, double De, double a, double r0, double rcut_lr);
 
 // Inelastic contacts (restitution 0.9) between overlapping particles. All particles share
 // one mass, which cancels from the velocity change; it is accepted for the call's shape.

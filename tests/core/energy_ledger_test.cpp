@@ -39,10 +39,14 @@ struct LedgerCase {
     bool contacts;
     double temp;
     double friction = 0.0;
+    // Morse's r0: at 10 the well lies outside the contact core; at its default 2.5 inside it,
+    // where every pair of the cluster touches and is pushed apart on every step.
+    double morse_r0 = 10.0;
 };
 
 std::string describe(const LedgerCase& c) {
-    return std::string(c.kind) + " in " + c.vessel + (c.thermal ? ", thermal" : ", damped") +
+    return std::string(c.kind) + (c.morse_r0 != 10.0 ? " r0 " + std::to_string(c.morse_r0) : "") +
+           " in " + c.vessel + (c.thermal ? ", thermal" : ", damped") +
            (c.contacts ? ", contacts" : "") + " T " + std::to_string(c.temp) +
            (c.friction > 0 ? ", friction" : "");
 }
@@ -62,13 +66,14 @@ TEST(EnergyLedger, ClosesOverARunForEveryKindOfExchange) {
         {"Morse", "circle", false, false, 5.0, 0.01}, {"Repulsion", "poly", true, false, 5.0},
         {"Repulsion", "poly", false, true, 5.0},      {"Repulsion", "rect", true, true, 5.0},
         {"Attraction", "circle", true, false, 2.0},   {"Attraction", "circle", false, true, 2.0},
-        {"Attraction", "rect", true, true, 2.0},
+        {"Attraction", "rect", true, true, 2.0},      {"Morse", "rect", false, true, 2, 0, 2.5},
+        {"Morse", "circle", true, true, 5, 0, 2.5},
     };
     for (const LedgerCase& c : cases) {
         System s;
         s.vessel = test::vessel_of(c.vessel);
         s.params.kind = c.kind;
-        if (std::string(c.kind) == "Morse") s.params.r0 = 10.0;
+        if (std::string(c.kind) == "Morse") s.params.r0 = c.morse_r0;
         s.enable_collisions = c.contacts;
         s.thermal_walls = c.thermal;
         s.friction_gamma = c.friction;
@@ -115,36 +120,6 @@ TEST(EnergyLedger, BooksWhatTheForceCapRemoved) {
     ASSERT_GT(s.cap_hits, 0);
     EXPECT_GT(std::abs(s.ledger.cap), 1.0);
     EXPECT_NEAR(energy_of(s) - e0, s.ledger.total(), 1e-6 * (1.0 + std::abs(s.ledger.total())));
-}
-
-// The forces moved on to new positions of a few rows (pair by pair) or of most of them (all
-// pairs afresh) are the forces computed there.
-TEST(EnergyLedger, ForcesMovedOnToTheMovedRowsAreTheForcesThere) {
-    for (const char* kind : {"Repulsion", "Attraction", "Lennard-Jones", "Morse"})
-        for (const bool most : {false, true}) {
-            PotentialParams q;
-            q.kind = kind;
-            q.r0 = 10.0;
-            const int code = potential_code(kind);
-            const ParticleArray before = test::uniform_points(40, 40.0, 51);
-            ParticleArray after = before;
-            after(3, 0) += 2.5;
-            after(4, 1) -= 1.5;
-            after(17, 0) -= 4.0;
-            if (most) after += test::uniform_points(40, 1.0, 52);
-            const auto forces = [&](const ParticleArray& pos) {
-                return compute_forces_kernel(pos, code, q.k, q.epsilon, q.sigma, q.De, q.a, q.r0,
-                                             q.rcut_lr, 1.0);
-            };
-            ParticleArray moved = forces(before);
-            moved_forces_kernel(before, after, moved, code, q.k, q.epsilon, q.sigma, q.De, q.a,
-                                q.r0, q.rcut_lr);
-            const ParticleArray fresh = forces(after);
-            EXPECT_LT((moved - fresh).cwiseAbs().maxCoeff(),
-                      1e-9 * (1.0 + fresh.cwiseAbs().maxCoeff()))
-                << kind << (most ? ", most rows moved" : "");
-            EXPECT_GT((fresh - forces(before)).cwiseAbs().maxCoeff(), 1e-6) << kind;
-        }
 }
 
 }  // namespace

@@ -389,28 +389,34 @@ TEST(Integrate, ContactsOnlyOnInteractionStepsAndOnlyWhenEnabled) {
     }
 }
 
-// One step written out with the public routines, one after the other: drift, forces at the
-// drifted positions, the capped kick, contacts (and, uncapped, the forces moved on to where
-// they put the particles), the rectangle's walls.
+// One step written out with the public routines, one after the other: the drift; without pair
+// forces, the forces (zeros), the kick and the contacts; with them, the contacts on the
+// velocities of a kick by the drift's forces, the capped forces where they left the particles,
+// and the kick with the contacts' change of the velocities added on; then the rectangle's walls.
 void part_by_hand(System& s, double dt, double cap) {
     ParticleArray& p = *s.pos;
     ParticleArray& v = *s.vel;
     const double dt2 = dt * dt;
+    const bool pair_forces = potential_code(s.params.kind) != 0;
     p.array() += v.array() * dt + 0.5 * (s.F_old->array() / s.mass) * dt2;
+    ParticleArray pushes = ParticleArray::Zero(v.rows(), 2);
+    if (pair_forces) {
+        ParticleArray kicked = v.array() + (s.F_old->array() / s.mass) * dt;
+        const ParticleArray before = kicked;
+        handle_particle_collisions(p, kicked, s.radius, s.mass);
+        pushes = kicked - before;
+    }
     ParticleArray f = s.compute_forces();
     double largest = 0.0;
     for (Eigen::Index i = 0; i < f.rows(); ++i) largest = std::max(largest, f.row(i).norm());
     if (largest > cap) f *= cap / largest;
     v.array() += 0.5 * (s.F_old->array() + f.array()) / s.mass * dt;
-    *s.F_old = f;
-    const ParticleArray apart = p;
-    handle_particle_collisions(p, v, s.radius, s.mass);
-    const int code = potential_code(s.params.kind);
-    if (code != 0 && !(largest > cap)) {
-        const PotentialParams& q = s.params;
-        moved_forces_kernel(apart, p, *s.F_old, code, q.k, q.epsilon, q.sigma, q.De, q.a, q.r0,
-                            q.rcut_lr);
+    if (pair_forces) {
+        v += pushes;
+    } else {
+        handle_particle_collisions(p, v, s.radius, s.mass);
     }
+    *s.F_old = f;
     const auto& r = s.vessel.rect;
     reflect_rectangular_kernel(p, v, s.radius, r[0], r[1], r[2], r[3]);
 }
@@ -454,6 +460,48 @@ TEST(Integrate, StepEqualsTheRoutinesOneAfterTheOther) {
                 ASSERT_EQ(*s.F_old, *by_hand.F_old) << kind << " n = " << n << " step " << step;
             }
         }
+    }
+}
+
+// Under pair forces the contacts come before the forces and add their change of the
+// velocities to the kick: where no pair touches, a step with contacts is the plain velocity-
+// Verlet step (drift, forces, kick, walls), bit for bit, and books nothing to the contacts.
+TEST(Integrate, ContactsThatNeverTouchLeaveTheStepAsItIs) {
+    // Kinds whose cores keep these pairs apart (Morse's well put outside the contact core).
+    for (const char* kind : {"Repulsion", "Lennard-Jones", "Morse"}) {
+        System s;
+        s.params.kind = kind;
+        s.params.r0 = 10.0;
+        std::mt19937_64 rng(8);
+        std::uniform_real_distribution<double> u(-1.0, 1.0);
+        s.pos = ParticleArray(12, 2);
+        s.vel = ParticleArray(12, 2);
+        for (int i = 0; i < 12; ++i) {
+            s.pos->row(i) << 18.0 * (i % 4) - 27.0, 18.0 * (i / 4) - 18.0;
+            s.vel->row(i) << u(rng), u(rng);
+        }
+        s.F_old = s.compute_forces();
+        System plain = s;
+        for (int step = 0; step < 200; ++step) {
+            const int parts = s.substeps();
+            s.integrate();
+            const double h = s.dt / parts;
+            for (int k = 0; k < parts; ++k) {
+                ParticleArray& p = *plain.pos;
+                ParticleArray& v = *plain.vel;
+                p.array() += v.array() * h + 0.5 * (plain.F_old->array() / plain.mass) * (h * h);
+                const ParticleArray f = plain.compute_forces();
+                v.array() += 0.5 * (plain.F_old->array() + f.array()) / plain.mass * h;
+                *plain.F_old = f;
+                const auto& r = plain.vessel.rect;
+                reflect_rectangular_kernel(p, v, plain.radius, r[0], r[1], r[2], r[3]);
+            }
+            ASSERT_EQ(*s.pos, *plain.pos) << kind << " step " << step;
+            ASSERT_EQ(*s.vel, *plain.vel) << kind << " step " << step;
+        }
+        EXPECT_EQ(s.cap_hits, 0) << kind;
+        EXPECT_EQ(s.ledger.contacts, 0.0) << kind;
+        EXPECT_GT(s.F_old->cwiseAbs().maxCoeff(), 1e-3) << kind << ": the pairs interact";
     }
 }
 
