@@ -23,9 +23,10 @@ constexpr double OMEGA_STEP = 0.5;
 // the planned meeting energy E larger than that, h·ω is held to OMEGA_STEP·√(GAS_MEETING·T/E),
 // so that (h·ω)²·E stays what it is in a gas at that T. It acts only below T = well/5, a gas
 // cold enough to condense, whose droplet gives its heat of binding to the walls slowly: an
-// error the step leaves would pile up against T there (a Morse droplet, r0 = 10, at T = 0.1
-// gained 4 % of N·T in 2 000 time units at the gas's plan of 4 sub-steps, 0.3 % at 15). At
-// most COLDEST times finer, so that T → 0 does not ask for the most sub-steps. A plan raised
+// error the step leaves would pile up against T there (a lone Morse droplet, r0 = 10, at
+// T = 0.1: its energy's spread over 2 000 time units 1.9 % of N·T at the gas's plan of 4
+// sub-steps, 0.47 % at 15; what is left comes mostly from pairs crossing the cutoff, where the
+// force drops, and shrinks only as h). At most COLDEST times finer, so that T → 0 does not ask for the most sub-steps. A plan raised
 // by the guard for a faster meeting asks only h·ω ≤ 1/2 at that meeting: the guard keeps
 // whichever of the two plans has more sub-steps.
 constexpr double GAS_MEETING = 2.0 * THERMAL_TAIL;
