@@ -17,6 +17,20 @@ constexpr double THERMAL_TAIL = 10.0;
 // up more than one bond's energy to a meeting.
 constexpr double WELL_SHARE = 2.0;
 constexpr double OMEGA_STEP = 0.5;
+// The step's error on a meeting grows as (h·ω)² times the meeting's energy, and what it does
+// to a gas held at T counts against T. OMEGA_STEP was made for a gas, whose meetings carry
+// about GAS_MEETING·T (the thermal tail, over wells shallow against T); where a deep well makes
+// the planned meeting energy E larger than that, h·ω is held to OMEGA_STEP·√(GAS_MEETING·T/E),
+// so that (h·ω)²·E stays what it is in a gas at that T. It acts only below T = well/5, a gas
+// cold enough to condense, whose droplet gives its heat of binding to the walls slowly: an
+// error the step leaves would pile up against T there (a lone Morse droplet, r0 = 10, at
+// T = 0.1: its energy's spread over 2 000 time units 1.9 % of N·T at the gas's plan of 4
+// sub-steps, 0.47 % at 15; what is left comes mostly from pairs crossing the cutoff, where the
+// force drops, and shrinks only as h). At most COLDEST times finer, so that T → 0 does not ask for the most sub-steps. A plan raised
+// by the guard for a faster meeting asks only h·ω ≤ 1/2 at that meeting: the guard keeps
+// whichever of the two plans has more sub-steps.
+constexpr double GAS_MEETING = 2.0 * THERMAL_TAIL;
+constexpr double COLDEST = 0.1;
 constexpr double CAP_ROOM = 8.0;
 
 // Distances from `lo` to `hi`, 0.2 % apart.
@@ -113,7 +127,12 @@ StepPlan plan_step(const StepSettings& s, double energy_floor, double contact_st
             largest = std::max(largest, std::abs(value_at(s, r).force));
         }
         const double omega = std::sqrt(stiffest / (0.5 * mass));
-        if (omega > 0.0) h = std::min(h, OMEGA_STEP / omega);
+        const double settings_energy = THERMAL_TAIL * temp + WELL_SHARE * well;
+        const double cold =
+            energy_floor <= 0.0 && settings_energy > GAS_MEETING * temp
+                ? std::max(COLDEST, std::sqrt(GAS_MEETING * temp / settings_energy))
+                : 1.0;
+        if (omega > 0.0) h = std::min(h, OMEGA_STEP * cold / omega);
         // A wide well holds every particle within reach of every other, and their pushes add.
         const double pushing = std::max(CAP_ROOM, static_cast<double>(s.count - 1));
         plan.force_cap = std::max(WRITTEN_FORCE_CAP, pushing * largest);

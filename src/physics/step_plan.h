@@ -63,7 +63,10 @@ inline constexpr double PASS_THROUGH_STEP = 2.0;
 // 0 at first), with contacts held to `contact_step` radii per sub-step.
 //   - Each sub-step h keeps h·ω ≤ 1/2, where ω² = max|f′(r)|/μ over the distances a pair can
 //     reach at the planned energy (μ = m/2): Verlet then follows the stiffest part of a
-//     meeting, and the energy it gives back afterwards is what it took.
+//     meeting, and the energy it gives back afterwards is what it took. Where the well is deep
+//     against T (T below a fifth of its depth: a gas that condenses), finer by
+//     √(20·T / planned energy), at most ten times, so that the step's error stays small against
+//     T; not in a plan raised for a faster meeting.
 //   - With contacts, a pair at the planned energy moves at most `contact_step` radii into
 //     another per sub-step.
 // An interaction without force and no contacts gives one sub-step: the written step.

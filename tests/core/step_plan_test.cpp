@@ -93,7 +93,8 @@ TEST(PairEnergy, SlopeIsMinusTheForceAndTheCutoffIsContinuous) {
 
 // The plan against the closed forms of the two bound interactions: the closest approach is
 // where the shifted energy reaches the planned meeting energy, 10·T + twice the well's depth,
-// and each part keeps h·ω ≤ 1/2 with ω² = U″/μ there — with as few parts as that allows.
+// and each part keeps h·ω ≤ 1/2 with ω² = U″/μ there (finer where the well is deep against
+// T) — with as few parts as that allows.
 TEST(StepPlan, PartsFollowTheStiffnessAtTheClosestApproach) {
     struct Case {
         const char* kind;
@@ -132,8 +133,13 @@ TEST(StepPlan, PartsFollowTheStiffnessAtTheClosestApproach) {
         const std::string what = std::string(c.kind) + " T " + std::to_string(c.temp);
         EXPECT_NEAR(plan.well, depth, 1e-3 * depth) << what;
         EXPECT_NEAR(plan.closest, closest, 0.003 * closest) << what;
+        // Below T = depth/5 the gas condenses, and the parts are finer by √(20·T / energy),
+        // at most ten times.
+        const double energy = 10.0 * c.temp + 2.0 * depth;
+        const double cold =
+            energy > 20.0 * c.temp ? std::max(0.1, std::sqrt(20.0 * c.temp / energy)) : 1.0;
         const double omega = std::sqrt(stiffness / (0.5 * c.mass));
-        const double needed = std::ceil(0.1 * omega / 0.5);
+        const double needed = std::ceil(0.1 * omega / (0.5 * cold));
         // The grid of distances is 0.2 % fine: the count may differ from the closed form's by
         // what a few tenths of a per cent of stiffness make.
         EXPECT_GE(plan.substeps, std::floor(0.97 * needed)) << what;

@@ -557,7 +557,7 @@ def check_energy():
 # kinetic energy per particle at a few steps (N = 100), the lattice peaks of p(r) over the last
 # third, and p(r) at the first peak relative to the force-free law over the first and the last
 # sixth of the run (N = 100 and N = 40).
-LJ_KINETIC = {0: 0.11, 620: 3.5, 62000: 2.2, 372000: 0.61}
+LJ_KINETIC = {0: 0.11, 620: 2.9, 62000: 2.4, 372000: 0.79}
 LJ_PEAKS = (16.8, 29.1, 33.6)
 LJ_GROWTH = {"lj": (7, 10), "lj40": (8, 17)}
 
@@ -604,14 +604,14 @@ def check_lj():
     # The step of a logged value nearest to each step that the document names.
     got = {k: at[min(at, key=lambda s: abs(s - k))] for k in LJ_KINETIC}
     ok = all(abs(got[k] / v - 1) < 0.08 for k, v in LJ_KINETIC.items())
-    ok = ok and abs(tab[:, 1].max() / 3.9 - 1) < 0.08
+    ok = ok and abs(tab[:, 1].max() / 4.3 - 1) < 0.08
     report("LJ kinetic energy per particle (N = 100)", ok,
            ", ".join(f"step {k}: {got[k]:.3g} (text {v})" for k, v in LJ_KINETIC.items()) + f"; largest {tab[:, 1].max():.3g}")
     path = DATA / "inter_morse_r10_kinetic.csv"
     if path.exists():
         tab = np.loadtxt(path, delimiter=",", skiprows=1)
-        ok = abs(tab[:, 1].max() / 14 - 1) < 0.08 and abs(tab[-1, 1] / 3.8 - 1) < 0.1
-        report("Morse r0 = 10 kinetic energy (N = 100)", ok, f"largest {tab[:, 1].max():.3g} (text 14), at the end {tab[-1, 1]:.3g} (text 3.8)")
+        ok = abs(tab[:, 1].max() / 11 - 1) < 0.08 and abs(tab[-1, 1] / 5.4 - 1) < 0.1
+        report("Morse r0 = 10 kinetic energy (N = 100)", ok, f"largest {tab[:, 1].max():.3g} (text 11), at the end {tab[-1, 1]:.3g} (text 5.4)")
     else:
         report("Morse r0 = 10 kinetic energy (N = 100)", False, "data missing")
     h = read_hist("inter_lj_r_late.csv")
@@ -810,12 +810,12 @@ def check_condense():
     rows = np.genfromtxt(path, delimiter=",", names=True)
     last = rows[-1]
     worst = np.abs(rows["mismatch"]).max()
-    report("condensation: energy = walls' ledger (to 1.5 of 1148)",
-           worst < 1.5 and round(-last["walls"]) == 1148 and last["t"] == 4000 and np.all(rows["cap_hits"] == 0),
+    report("condensation: energy = walls' ledger (to 1.5 of 1145)",
+           worst < 1.5 and round(-last["walls"]) == 1145 and last["t"] == 4000 and np.all(rows["cap_hits"] == 0),
            f"walls {last['walls']:.1f} by t = {last['t']:.0f}; largest mismatch {worst:.2f}; K = {int(last['substeps'])}; "
            f"cap acted {int(rows['cap_hits'].max())} times")
-    report("condensation: the droplet warmer than the walls (0.62 at t = 4000)",
-           round(last["T_kin"], 2) == 0.62 and np.all(rows["T_kin"] > 0.5),
+    report("condensation: the droplet warmer than the walls (0.60 at t = 4000)",
+           round(last["T_kin"], 2) == 0.60 and np.all(rows["T_kin"] > 0.5),
            f"T_kin {', '.join(f'{x:.2f}' for x in rows['T_kin'])} (walls at 0.5)")
 
 
