@@ -859,6 +859,7 @@ def as_stated(name, values):
     lo, hi = float(np.min(values)), float(np.max(values))
     if text is None:
         return False, f"\\{name} missing from common.tex; measured {lo:g}--{hi:g}"
+    text = text.replace("$-$", "-")  # a minus typeset in the text
     parts = text.split("--")
     decimals = max(len(p.split(".")[1]) if "." in p else 0 for p in parts)
     measured = f"{lo:.{decimals}f}" if len(parts) == 1 else f"{lo:.{decimals}f}--{hi:.{decimals}f}"
@@ -902,6 +903,8 @@ def check_ramps():
         ("RampLJHeatPeak", up["peak"]),
         ("RampLJHeatPeakAt", up["peak_at"]),
         ("RampLJHeatQ", up["end_Q"]),
+        ("RampLJHeatEndC", up["end"]),
+        ("RampLJHeatEndError", up["end_error"]),
         ("RampLJCoolPeak", down["peak"]),
         ("RampLJColdHeat", up["cold"]),
         ("RampLJColdCool", down["cold"]),

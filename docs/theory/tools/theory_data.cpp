@@ -618,7 +618,8 @@ std::pair<HeatCapacity, double> readout_peak(const PageRamp& r) {
 //    heat), heated to 10 at 0.002 per unit of time and cooled back to 0.5 at the same rate,
 //    eight gases: T_kin where each ramp began and ended, the heat per particle kept by its end,
 //    the largest readout and the walls' T there, and the readout over the walls' T from 1 to 2
-//    (heating when the walls reach 2, cooling when they reach 1).
+//    (heating when the walls reach 2, cooling when they reach 1), and the readout where each
+//    ramp arrived.
 void run_ramps() {
     {
         std::ofstream f(g_out / "ramps_ideal.csv");
@@ -637,7 +638,8 @@ void run_ramps() {
         }
     }
     std::ofstream f(g_out / "ramps_lj.csv");
-    f << "seed,direction,start_T_kin,end_T_kin,end_Q,peak,peak_error,peak_at,cold,cold_error\n";
+    f << "seed,direction,start_T_kin,end_T_kin,end_Q,peak,peak_error,peak_at,cold,cold_error,"
+         "end,end_error\n";
     for (std::uint64_t seed = 71; seed < 79; ++seed) {
         System s = make_system("Прямоугольник", 100, 0.5, 3, false, seed);
         s.params.sigma = 15.0;
@@ -653,7 +655,8 @@ void run_ramps() {
             const HeatCapacity cold = readout_at(r, up ? 2.0 : 1.0);
             f << seed << "," << (up ? "heating" : "cooling") << "," << start_kinetic << ","
               << r.end_kinetic << "," << r.cal.heats().back() << "," << peak.per_particle << ","
-              << peak.error << "," << at << "," << cold.per_particle << "," << cold.error << "\n";
+              << peak.error << "," << at << "," << cold.per_particle << "," << cold.error << ","
+              << r.readouts.back().per_particle << "," << r.readouts.back().error << "\n";
         }
     }
 }
