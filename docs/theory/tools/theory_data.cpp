@@ -552,8 +552,9 @@ void run_calorimeter() {
 // takes a point (walls' T, T_kin, the heat the gas kept: every entry of the ledger since the
 // ramp began) once per sample, every 60 steps faster than x1 (about as often at x1), the
 // first where the ramp begins and the last where it arrives; its readout is C per particle
-// over the points whose walls' T lie within 1.0 of the latest one's (the view's span).
-constexpr int RAMP_EVERY = 60;
+// over the points whose walls' T lie within 1.0 of the latest one's (the view's
+// CALORIMETER_RECENT_SPAN, in a header of the interface, which this tool does not compile).
+constexpr int RAMP_EVERY = statphys::STEPS_PER_SAMPLE;
 constexpr double READOUT_SPAN = 1.0;
 
 struct PageRamp {
