@@ -888,6 +888,11 @@ def check_ramps():
                ok_c and ok_e and within >= 8 and len(c) == 10
                and abs(c.mean() - 1) < 3 * c.std(ddof=1) / np.sqrt(len(c)),
                f"{text_c}; ± {text_e}; {within} of {len(c)} within 2 ± of 1; mean {c.mean():.3f}")
+    # All of an ideal gas's energy is kinetic: its dots lie on T_kin = T_kin(0) + Q/N, at
+    # every rate, to the step's own error.
+    report("ideal gas ramp: T_kin against Q/N on the line of slope 1",
+           bool(np.all(ideal["line_off"] < 1e-6)),
+           f"largest distance from the line {ideal['line_off'].max():.1e}")
     r = ideal[np.isclose(ideal["rate"], 0.02)]
     off = int(np.sum(np.abs(r["C"] - 1) > 2 * r["error"]))
     ok_c, text_c = as_stated("RampIdealFastC", r["C"])

@@ -613,7 +613,8 @@ std::pair<HeatCapacity, double> readout_peak(const PageRamp& r) {
 // The slow heating and cooling runs of the exercise on heat, as the page shows them.
 //  - ramps_ideal.csv: the ideal gas (100 particles, no forces, no contacts, thermal walls),
 //    settled at T = 1 for 300 units of time, then ramped to 5 at each of the page's rates, ten
-//    gases each: the readout where the ramp arrived (the walls' T from 4 to 5).
+//    gases each: the readout where the ramp arrived (the walls' T from 4 to 5), and how far
+//    the dots of T_kin against Q/N stray from the line of slope 1.
 //  - ramps_lj.csv: the Lennard-Jones gas (100 particles, sigma = 15, epsilon = 10, no
 //    contacts), held at T = 0.5 for 4000 units of time (a droplet forms and sheds most of its
 //    heat), heated to 10 at 0.002 per unit of time and cooled back to 0.5 at the same rate,
@@ -624,7 +625,7 @@ std::pair<HeatCapacity, double> readout_peak(const PageRamp& r) {
 void run_ramps() {
     {
         std::ofstream f(g_out / "ramps_ideal.csv");
-        f << "rate,seed,C,error,points\n";
+        f << "rate,seed,C,error,points,line_off\n";
         for (double rate : {0.02, 0.002, 0.0002}) {
             for (std::uint64_t seed = 81; seed < 91; ++seed) {
                 System s = make_system("Прямоугольник", 100, 1.0, 0, false, seed);
@@ -633,8 +634,15 @@ void run_ramps() {
                 for (int i = 0; i < 3000; ++i) s.integrate();
                 const PageRamp r = page_ramp(s, {1.0, 5.0, rate});
                 const HeatCapacity& c = r.readouts.back();
+                // How far the plot's dots lie from the line T_kin = T_kin(0) + Q/N that an
+                // energy all kinetic puts them on.
+                const auto tk = r.cal.kinetic_temps();
+                const auto q = r.cal.heats();
+                double line_off = 0.0;
+                for (std::size_t i = 0; i < q.size(); ++i)
+                    line_off = std::max(line_off, std::abs(tk[i] - tk[0] - q[i]));
                 f << rate << "," << seed << "," << (c.valid ? c.per_particle : NAN) << ","
-                  << (c.valid ? c.error : NAN) << "," << c.points << "\n";
+                  << (c.valid ? c.error : NAN) << "," << c.points << "," << line_off << "\n";
             }
         }
     }
