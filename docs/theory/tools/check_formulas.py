@@ -273,6 +273,7 @@ def main():
     print("-- condensation under thermal walls: the energy ledger")
     check_condense()
     check_calorimeter()
+    check_ramps()
 
     print("-- the ideal-gas lines and their readouts")
     check_reference()
@@ -836,6 +837,101 @@ def check_calorimeter():
     report("heat capacity: the three as quoted (1.005, 1.045, 1.029, ± 0.03)",
            len(c) == 3 and all(round(x, 3) == q for x, q in zip(c, quoted)) and np.all(np.round(err, 2) == 0.03),
            f"C/N {', '.join(f'{x:.3f}' for x in c)}")
+
+
+# The numbers of the slow ramps as the document states them: macros of common.tex, the one
+# place the three texts read them from. Each is a range "lo--hi" (or one value) written to the
+# decimals that the check compares.
+COMMON = Path(__file__).resolve().parent.parent / "common.tex"
+
+
+def stated(name):
+    r"""The text of \newcommand{\NAME}{...} in common.tex, or None."""
+    import re
+    m = re.search(r"\\newcommand\{\\" + name + r"\}\{([^}]*)\}", COMMON.read_text(encoding="utf-8"))
+    return m.group(1) if m else None
+
+
+def as_stated(name, values):
+    """Whether the range of `values`, rounded to the decimals of the macro, is the macro's
+    range; and the measured range written so (what the macro should say)."""
+    text = stated(name)
+    lo, hi = float(np.min(values)), float(np.max(values))
+    if text is None:
+        return False, f"\\{name} missing from common.tex; measured {lo:g}--{hi:g}"
+    text = text.replace("$-$", "-")  # a minus typeset in the text
+    parts = text.split("--")
+    decimals = max(len(p.split(".")[1]) if "." in p else 0 for p in parts)
+    measured = f"{lo:.{decimals}f}" if len(parts) == 1 else f"{lo:.{decimals}f}--{hi:.{decimals}f}"
+    ok = measured == text.strip()
+    return ok, f"\\{name} = {text}, measured {measured}"
+
+
+def check_ramps():
+    """The page's calorimeter over slow ramps (theory_data: ramps): what its readout shows where
+    an ideal gas's ramp from 1 to 5 arrives, at each rate; a Lennard-Jones droplet heated from 0.5
+    to 10 and cooled back at 0.002: the peak on heating, the loop, the heat kept and returned."""
+    ideal_path, lj_path = DATA / "ramps_ideal.csv", DATA / "ramps_lj.csv"
+    if not ideal_path.exists() or not lj_path.exists():
+        report("slow ramps as the page reads them", False, "data missing")
+        return
+    ideal = np.atleast_1d(np.genfromtxt(ideal_path, delimiter=",", names=True))
+    for rate, key in ((0.0002, "Slow"), (0.002, "Medium")):
+        r = ideal[np.isclose(ideal["rate"], rate)]
+        c, e = r["C"], r["error"]
+        ok_c, text_c = as_stated(f"RampIdeal{key}C", c)
+        ok_e, text_e = as_stated(f"RampIdeal{key}Error", e)
+        within = int(np.sum(np.abs(c - 1) < 2 * e))
+        # The readout's ± is honest at these rates: most readings lie within twice it of 1,
+        # and their mean within three of its own errors.
+        report(f"ideal gas ramp at {rate:g}: readout at 5",
+               ok_c and ok_e and within >= 8 and len(c) == 10
+               and abs(c.mean() - 1) < 3 * c.std(ddof=1) / np.sqrt(len(c)),
+               f"{text_c}; ± {text_e}; {within} of {len(c)} within 2 ± of 1; mean {c.mean():.3f}")
+    # All of an ideal gas's energy is kinetic: its dots lie on T_kin = T_kin(0) + Q/N, at
+    # every rate, to the step's own error.
+    report("ideal gas ramp: T_kin against Q/N on the line of slope 1",
+           bool(np.all(ideal["line_off"] < 1e-6)),
+           f"largest distance from the line {ideal['line_off'].max():.1e}")
+    r = ideal[np.isclose(ideal["rate"], 0.02)]
+    off = int(np.sum(np.abs(r["C"] - 1) > 2 * r["error"]))
+    ok_c, text_c = as_stated("RampIdealFastC", r["C"])
+    ok_off, text_off = as_stated("RampIdealFastOff", [off])
+    report("ideal gas ramp at 0.02: few points, ± not to be trusted",
+           ok_c and ok_off and np.all(r["points"] < 15) and off >= 2,
+           f"{text_c}; {text_off} of {len(r)} beyond 2 ±; points {int(r['points'].max())}")
+
+    lj = np.atleast_1d(np.genfromtxt(lj_path, delimiter=",", names=True, dtype=None, encoding="utf-8"))
+    up, down = lj[lj["direction"] == "heating"], lj[lj["direction"] == "cooling"]
+    checks = [
+        ("RampLJStartT", up["start_T_kin"]),
+        ("RampLJHeatPeak", up["peak"]),
+        ("RampLJHeatPeakAt", up["peak_at"]),
+        ("RampLJHeatQ", up["end_Q"]),
+        ("RampLJHeatEndC", up["end"]),
+        ("RampLJHeatEndError", up["end_error"]),
+        ("RampLJCoolPeak", down["peak"]),
+        ("RampLJColdHeat", up["cold"]),
+        ("RampLJColdCool", down["cold"]),
+        ("RampLJCoolQ", -down["end_Q"]),
+        ("RampLJCoolEndT", down["end_T_kin"]),
+    ]
+    for name, values in checks:
+        ok, text = as_stated(name, values)
+        report(f"Lennard-Jones ramp: {name[6:]}", ok, text)
+    # What the text draws from them: heating peaks at least twice a solid's 2 and above most
+    # cooling peaks; the heat kept beyond an ideal gas's 9.5 (from 0.5 to 10) is 1 to 1.6
+    # epsilon per particle; the loop: over the same walls' T cooling reads more than heating
+    # in every run; the droplet ends warmer than the walls.
+    beyond = (up["end_Q"] - 9.5) / 10.0
+    report("Lennard-Jones ramp: peak and loop as the text says",
+           bool(np.all(up["peak"] > 4.0) and np.min(up["peak"]) > np.median(down["peak"])
+                and round(beyond.min(), 1) >= 1.0 and round(beyond.max(), 1) <= 1.6
+                and np.all(down["cold"] > up["cold"] + down["cold_error"] + up["cold_error"])
+                and np.all(down["end_T_kin"] > 1.0)),
+           f"heating peak {np.min(up['peak']):.1f}--{np.max(up['peak']):.1f}, kept beyond 9.5: "
+           f"{beyond.min():.2f}--{beyond.max():.2f} epsilon; cooling {np.min(down['peak']):.1f}--{np.max(down['peak']):.1f}; "
+           f"walls' T 1--2: heating {np.min(up['cold']):.2f}--{np.max(up['cold']):.2f}, cooling {np.min(down['cold']):.2f}--{np.max(down['cold']):.2f}")
 
 
 def rect_energy_law(t, T=5.0, m=1.0):

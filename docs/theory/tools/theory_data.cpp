@@ -3,7 +3,8 @@
 // same density histogram) and writes CSV files that the figure and check scripts read.
 //
 //   theory_data OUTDIR [PART...]   (forces energy single seeding speeds uniform ideal
-//                                   interactions billiard thermal condense reference)
+//                                   interactions billiard thermal condense calorimeter ramps
+//                                   reference)
 //
 // Every run uses a fixed generator seed, so the figures are the same on every rebuild of the
 // same core. Histograms are written as rows "lo,hi,height,count" after a comment line
@@ -547,6 +548,128 @@ void run_calorimeter() {
     }
 }
 
+// A ramp as the page runs it, and what its calorimeter shows. The page moves the walls' T and
+// takes a point (walls' T, T_kin, the heat the gas kept: every entry of the ledger since the
+// ramp began) once per sample, every 60 steps faster than x1 (about as often at x1), the
+// first where the ramp begins and the last where it arrives; its readout is C per particle
+// over the points whose walls' T lie within 1.0 of the latest one's (the view's
+// CALORIMETER_RECENT_SPAN, in a header of the interface, which this tool does not compile).
+constexpr int RAMP_EVERY = statphys::STEPS_PER_SAMPLE;
+constexpr double READOUT_SPAN = 1.0;
+
+struct PageRamp {
+    Calorimeter cal;
+    std::vector<HeatCapacity> readouts;  // what the readout said after each point
+    double end_kinetic = 0.0;            // T_kin where the ramp arrived
+};
+
+PageRamp page_ramp(System& s, const TemperatureRamp& ramp) {
+    PageRamp r;
+    const double begin = s.ledger.total();
+    const auto point = [&] {
+        r.cal.sample(s.temp, mean_kinetic(s), s.ledger.total() - begin, s.n());
+        r.readouts.push_back(r.cal.capacity(READOUT_SPAN));
+    };
+    s.temp = ramp.from;
+    point();
+    for (long step = 1;; ++step) {
+        s.integrate();
+        if (step % RAMP_EVERY != 0) continue;
+        const double elapsed = static_cast<double>(step) * s.dt;
+        s.temp = ramp.at(elapsed);
+        point();
+        if (ramp.done(elapsed)) break;
+    }
+    r.end_kinetic = mean_kinetic(s);
+    return r;
+}
+
+// The readout when the walls' T first reached `at` (crossing it in the ramp's direction).
+HeatCapacity readout_at(const PageRamp& r, double at) {
+    const auto t = r.cal.wall_temps();
+    const bool up = t.back() >= t.front();
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (up ? t[i] >= at : t[i] <= at) return r.readouts[i];
+    }
+    return {};
+}
+
+// The largest value the readout showed once its span was full (the walls at least 1.0 from
+// where the ramp began), and the walls' T then.
+std::pair<HeatCapacity, double> readout_peak(const PageRamp& r) {
+    const auto t = r.cal.wall_temps();
+    HeatCapacity best;
+    double where = 0.0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (std::abs(t[i] - t.front()) < READOUT_SPAN || !r.readouts[i].valid) continue;
+        if (!best.valid || r.readouts[i].per_particle > best.per_particle) {
+            best = r.readouts[i];
+            where = t[i];
+        }
+    }
+    return {best, where};
+}
+
+// The slow heating and cooling runs of the exercise on heat, as the page shows them.
+//  - ramps_ideal.csv: the ideal gas (100 particles, no forces, no contacts, thermal walls),
+//    settled at T = 1 for 300 units of time, then ramped to 5 at each of the page's rates, ten
+//    gases each: the readout where the ramp arrived (the walls' T from 4 to 5), and how far
+//    the dots of T_kin against Q/N stray from the line of slope 1.
+//  - ramps_lj.csv: the Lennard-Jones gas (100 particles, sigma = 15, epsilon = 10, no
+//    contacts), held at T = 0.5 for 4000 units of time (a droplet forms and sheds most of its
+//    heat), heated to 10 at 0.002 per unit of time and cooled back to 0.5 at the same rate,
+//    eight gases: T_kin where each ramp began and ended, the heat per particle kept by its end,
+//    the largest readout and the walls' T there, and the readout over the walls' T from 1 to 2
+//    (heating when the walls reach 2, cooling when they reach 1), and the readout where each
+//    ramp arrived.
+void run_ramps() {
+    {
+        std::ofstream f(g_out / "ramps_ideal.csv");
+        f << "rate,seed,C,error,points,line_off\n";
+        for (double rate : {0.02, 0.002, 0.0002}) {
+            for (std::uint64_t seed = 81; seed < 91; ++seed) {
+                System s = make_system("Прямоугольник", 100, 1.0, 0, false, seed);
+                s.thermal_walls = true;
+                s.thermal_rng.seed(seed + 1);
+                for (int i = 0; i < 3000; ++i) s.integrate();
+                const PageRamp r = page_ramp(s, {1.0, 5.0, rate});
+                const HeatCapacity& c = r.readouts.back();
+                // How far the plot's dots lie from the line T_kin = T_kin(0) + Q/N that an
+                // energy all kinetic puts them on.
+                const auto tk = r.cal.kinetic_temps();
+                const auto q = r.cal.heats();
+                double line_off = 0.0;
+                for (std::size_t i = 0; i < q.size(); ++i)
+                    line_off = std::max(line_off, std::abs(tk[i] - tk[0] - q[i]));
+                f << rate << "," << seed << "," << (c.valid ? c.per_particle : NAN) << ","
+                  << (c.valid ? c.error : NAN) << "," << c.points << "," << line_off << "\n";
+            }
+        }
+    }
+    std::ofstream f(g_out / "ramps_lj.csv");
+    f << "seed,direction,start_T_kin,end_T_kin,end_Q,peak,peak_error,peak_at,cold,cold_error,"
+         "end,end_error\n";
+    for (std::uint64_t seed = 71; seed < 79; ++seed) {
+        System s = make_system("Прямоугольник", 100, 0.5, 3, false, seed);
+        s.params.sigma = 15.0;
+        s.params.epsilon = 10.0;
+        s.thermal_walls = true;
+        s.thermal_rng.seed(seed + 1);
+        for (int i = 0; i < 40000; ++i) s.integrate();
+        for (const bool up : {true, false}) {
+            const double start_kinetic = mean_kinetic(s);
+            const PageRamp r = page_ramp(s, up ? TemperatureRamp{0.5, 10.0, 0.002}
+                                                : TemperatureRamp{10.0, 0.5, 0.002});
+            const auto [peak, at] = readout_peak(r);
+            const HeatCapacity cold = readout_at(r, up ? 2.0 : 1.0);
+            f << seed << "," << (up ? "heating" : "cooling") << "," << start_kinetic << ","
+              << r.end_kinetic << "," << r.cal.heats().back() << "," << peak.per_particle << ","
+              << peak.error << "," << at << "," << cold.per_particle << "," << cold.error << ","
+              << r.readouts.back().per_particle << "," << r.readouts.back().error << "\n";
+        }
+    }
+}
+
 // Temperature as the speed and temperature view follows it: T_kin every 60 steps (the view's
 // rhythm when the simulation runs fast) and the speeds of the gas.
 //  - thermal: 100 particles without forces and contacts placed at T = 20 in the rectangle,
@@ -753,6 +876,7 @@ int main(int argc, char** argv) {
         {"thermal", run_thermal},
         {"condense", run_condense},
         {"calorimeter", run_calorimeter},
+        {"ramps", run_ramps},
         {"reference", run_reference},
     };
     const std::vector<std::string> wanted(argv + 2, argv + argc);
