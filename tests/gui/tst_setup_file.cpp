@@ -15,6 +15,8 @@
 #include <QTest>
 
 #include "gui/lessons.h"
+#include "physics/potentials.h"
+#include "stats/energy_stats.h"
 #include "gui/resources.h"
 #include "gui/setup_file.h"
 #include "gui/widgets/custom_widgets.h"
@@ -489,6 +491,13 @@ class TestSetupFile : public QObject {
             const System& s = *page->system;
             QVERIFY2(s.pos->allFinite(), lesson.file);
             QVERIFY2(s.pos->cwiseAbs().maxCoeff() <= 100.0, lesson.file);
+            // The gas was placed for the lesson's own interaction: what it can have gained is
+            // its T and the wells it falls into, not the flight from cores placed overlapping.
+            const int kind = potential_code(s.params.kind);
+            const double well = kind == 3 ? s.params.epsilon : kind == 4 ? s.params.De : 0.0;
+            const double T_kin = kinetic_temperature(*s.vel, s.mass);
+            QVERIFY2(T_kin < 10.0 * (s.temp + well),
+                     qPrintable(QStringLiteral("%1: T_kin = %2").arg(lesson.file).arg(T_kin)));
         }
         set_resource_root(QString());
     }

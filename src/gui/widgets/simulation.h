@@ -368,6 +368,9 @@ class SimulationWidget : public QWidget {
     // Starts the gas afresh from `seed` (placement, velocities, the walls' and the pair
     // picks' draws), the histograms and the experiment emptied, as Reset does.
     void _restart_seeded(qint64 seed);
+    // A new gas in the system as it is set (placed and drawn by `placement`, or by a fresh
+    // generator), its stores and experiment emptied.
+    void _restart_gas(std::mt19937_64* placement);
     // `steps` steps at full speed with no clock, one sample per STEPS_PER_SAMPLE steps as the
     // fast-forward takes them, then the histograms drawn: a batch run.
     void run_steps(long steps);

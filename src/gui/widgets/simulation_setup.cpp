@@ -66,6 +66,8 @@ void SimulationWidget::apply_setup(const Setup& s) {
     // The walls' T is set at once from the file, as it says; a ramp under way stops first, and
     // the file's rate is chosen after, for the moves the user makes next.
     box_ramp->setCurrentIndex(0);
+    const PotentialParams placed_for = system->params;
+    const bool placed_with_contacts = system->enable_collisions;
     // N before the vessel: an outline is accepted for the N it is to hold.
     spin_N->setValue(s.N);
     edit_T->setValue(static_cast<int>(std::lround(s.T * 10.0)));
@@ -117,7 +119,20 @@ void SimulationWidget::apply_setup(const Setup& s) {
         check_same_run->setChecked(s.seed.has_value());
     }
     run_seed = s.seed;
-    if (s.seed) _restart_seeded(*s.seed);
+    if (s.seed) {
+        _restart_seeded(*s.seed);
+        return;
+    }
+    // A file that brings another interaction brings a gas placed for it. Kept as they were
+    // (as a change by hand keeps them), particles placed for none put Lennard-Jones cores of
+    // σ = 15 over one another, and the condensation lesson flew apart at T_kin ≈ 10³ within
+    // five ticks.
+    const PotentialParams& now = system->params;
+    if (now.kind != placed_for.kind || now.epsilon != placed_for.epsilon ||
+        now.sigma != placed_for.sigma || now.De != placed_for.De || now.a != placed_for.a ||
+        now.r0 != placed_for.r0 || system->enable_collisions != placed_with_contacts) {
+        _restart_gas(nullptr);
+    }
 }
 
 void SimulationWidget::_on_same_run_toggled(bool on) {
@@ -138,9 +153,13 @@ void SimulationWidget::_restart_seeded(qint64 seed) {
     // Three generators of their own from one seed, so that none's draws shift another's.
     const auto base = static_cast<std::uint64_t>(seed);
     std::mt19937_64 placement(base);
-    system->seed(&placement);
     system->thermal_rng.seed(base ^ 0x9e3779b97f4a7c15ULL);
     rng_.seed(base ^ 0xbf58476d1ce4e5b9ULL);
+    _restart_gas(&placement);
+}
+
+void SimulationWidget::_restart_gas(std::mt19937_64* placement) {
+    system->seed(placement);
     _steps_since_sample = 0;
     stores.clear();
     _restart_experiment();
