@@ -150,7 +150,7 @@ void SimulationWidget::_restart_seeded(qint64 seed) {
 
 void SimulationWidget::run_steps(long steps) {
     for (long i = 0; i < steps; ++i) {
-        system->integrate();
+        _step();
         if (++_steps_since_sample >= STEPS_PER_SAMPLE) {
             _steps_since_sample = 0;
             _sample_histograms();
