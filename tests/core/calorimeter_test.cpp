@@ -222,5 +222,53 @@ TEST(Calorimeter, LennardJonesGasCooledSlowlyGivesItsLatentHeatBack) {
     EXPECT_LT(ideal.per_particle, 1.5);
 }
 
+// The readout's span at the list's two slower rates, against the truth an ideal gas knows
+// (C/N = 1): ramped 1 → 10 and back, its points a refresh apart at ×100 (60 steps), the C of
+// each window of that span (past the first unit of T, where the gas catches up) scatters
+// about 1 as much as its error says. A fixed 1 of T read at 0.002 scattered 1.3 times its
+// error; the list's fastest rate, whose ramp outruns the gas, is not held to this. Under the
+// sanitizers one gas at the faster rate looks for faults only.
+TEST(Calorimeter, TheReadoutsSpanGivesAnHonestError) {
+    struct Case {
+        double rate;
+        int gases;
+    };
+    for (const Case& c : {Case{0.002, 10}, Case{0.0002, 2}}) {
+        if (!LATENT_PHYSICS && c.rate < 0.002) continue;
+        const double span = calorimeter_span(c.rate);
+        double squares = 0.0;
+        int windows = 0;
+        for (int g = 0; g < (LATENT_PHYSICS ? c.gases : 1); ++g) {
+            System s = walled_gas("None", 1.0, 81 + std::uint64_t(g));
+            for (int i = 0; i < 3000; ++i) s.integrate();
+            for (const TemperatureRamp& ramp :
+                 {TemperatureRamp{1.0, 10.0, c.rate}, TemperatureRamp{10.0, 1.0, c.rate}}) {
+                const Calorimeter cal = run_ramp(s, ramp, 60);
+                const auto t = cal.wall_temps();
+                std::size_t i = 0;
+                while (i < t.size() && std::abs(t[i] - t[0]) < 1.0) ++i;
+                for (;;) {
+                    std::size_t j = i;
+                    while (j < t.size() && std::abs(t[j] - t[i]) <= span) ++j;
+                    if (j == i || std::abs(t[j - 1] - t[i]) < 0.9 * span) break;
+                    const HeatCapacity h = cal.capacity_between(i, j);
+                    ASSERT_TRUE(h.valid);
+                    squares += std::pow((h.per_particle - 1.0) / h.error, 2);
+                    ++windows;
+                    i = j;
+                }
+            }
+        }
+        const double rms = std::sqrt(squares / windows);
+        std::cout << "rate " << c.rate << ", span " << span << " of T: " << windows
+                  << " windows, rms of (C/N − 1)/error " << rms << "\n";
+        ASSERT_GT(windows, 0);
+        if (!LATENT_PHYSICS) continue;
+        EXPECT_GT(windows, 50);
+        EXPECT_GT(rms, 0.7) << "the error overstated at " << c.rate;
+        EXPECT_LT(rms, 1.3) << "the error understated at " << c.rate;
+    }
+}
+
 }  // namespace
 }  // namespace statphys
