@@ -152,11 +152,11 @@ HeatCapacity peak(const Calorimeter& cal, double width, double* where) {
 // solid has 2, the ideal gas 1). Cooled back along the same ramp the heat comes out again,
 // but late and spread over a wide span of low T: the droplet sheds heat only where it
 // touches the walls or through its thin vapour, and at this rate (the list's middle one) it
-// falls behind the walls (T_kin 1.9 when they reach 0.5). Below the heating plateau C reads
-// several times higher cooling than heating, about 2.4–2.8 against 0.2–0.7, and the cooling
-// peak stays near 3 (3.0–4.0 over 1.5 of T, four seeds), so it is printed, not held to the
-// heating's bound; the slowest rate gives it back in full (the next test). The loop is the
-// hysteresis of a ramp at a finite rate.
+// falls behind the walls (T_kin 1.6–2.3 when they reach 0.5, four seeds). Below the heating
+// plateau, at T 1–3, C reads 3.1 cooling against −0.2 heating here, and the cooling peak
+// stays near 3 (3.4–4.0 over 1.5 of T, four seeds, against 6.0–9.3 heating), so it is
+// printed, not held to the heating's bound; the slowest rate gives it back in full (the next
+// test). The loop is the hysteresis of a ramp at a finite rate.
 // The sanitizers' build makes this minutes of work: there a ten times faster ramp looks for
 // memory and arithmetic faults only.
 #if defined(__SANITIZE_ADDRESS__)
