@@ -16,6 +16,10 @@ bool TemperatureRamp::done(double elapsed) const {
     return at(elapsed) == to;
 }
 
+double calorimeter_span(double rate) {
+    return std::max(CALORIMETER_MIN_SPAN, std::abs(rate) * CALORIMETER_SPAN_TIME);
+}
+
 void Calorimeter::restart() {
     wall_.clear();
     kinetic_.clear();

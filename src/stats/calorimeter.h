@@ -36,6 +36,20 @@ struct HeatCapacity {
     std::size_t points = 0;
 };
 
+// The recent part of a ramp the readout reads C over, in T: what the walls move through in
+// CALORIMETER_SPAN_TIME units of simulated time at `rate`, and no less than
+// CALORIMETER_MIN_SPAN. The gas's energy wanders slowly (in the default vessel a particle
+// meets a wall about once in 70 units of time), and a slope read over only a few of those
+// wanderings has an error its own residuals understate: the residuals' neighbours look
+// alike less than they are, and what wanders over the whole window is taken for slope. Over
+// a fixed 1 of T the ideal gas's C scattered 1.3 times its error at 0.002 T per unit time and
+// 3.4 times at 0.02; over 1000 units of time, as often as its error says at 0.002 and 0.0002
+// (the readout's honesty test). At the slowest rate this is 0.5 of T, narrow enough not to
+// average a condensation's peak away.
+inline constexpr double CALORIMETER_SPAN_TIME = 1000.0;
+inline constexpr double CALORIMETER_MIN_SPAN = 0.5;
+double calorimeter_span(double rate);
+
 class Calorimeter {
   public:
     // Begins a new record (a new ramp or a new experiment).

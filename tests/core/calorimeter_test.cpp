@@ -150,12 +150,13 @@ HeatCapacity peak(const Calorimeter& cal, double width, double* where) {
 // A Lennard-Jones gas ramped across its condensation (T/ε from 0.05 to 1): in a window of T
 // the heat goes into pulling the droplet apart and C per particle rises above 3 (a harmonic
 // solid has 2, the ideal gas 1). Cooled back along the same ramp the heat comes out again,
-// but late and spread over a wide span of low T (the gas must first meet to nucleate, and the
-// droplet sheds heat only where it touches the walls or through its thin vapour): below the
-// heating plateau C reads several times higher cooling than heating, about 2.4–2.8 against
-// 0.2–0.7, and the cooling peak stays near 3 (2.8–4.2 over seeds at this rate), so it is
-// printed, not held to the heating's bound. The loop is the hysteresis of a ramp at a
-// finite rate.
+// but late and spread over a wide span of low T: the droplet sheds heat only where it
+// touches the walls or through its thin vapour, and at this rate (the list's middle one) it
+// falls behind the walls (T_kin 1.6–2.3 when they reach 0.5, four seeds). Below the heating
+// plateau, at T 1–3, C reads 3.1 cooling against −0.2 heating here, and the cooling peak
+// stays near 3 (3.4–4.0 over 1.5 of T, four seeds, against 6.0–9.3 heating), so it is
+// printed, not held to the heating's bound; the slowest rate gives it back in full (the next
+// test). The loop is the hysteresis of a ramp at a finite rate.
 // The sanitizers' build makes this minutes of work: there a ten times faster ramp looks for
 // memory and arithmetic faults only.
 #if defined(__SANITIZE_ADDRESS__)
@@ -193,6 +194,80 @@ TEST(Calorimeter, LennardJonesGasShowsItsLatentHeatUpAndDown) {
     EXPECT_LT(up_cold.per_particle, 2.5);
     EXPECT_LT(up_hot.per_particle, 2.5);
     EXPECT_LT(down_hot.per_particle, 2.5);
+}
+
+// Cooled at the list's slowest rate, the droplet keeps up with the walls and gives its latent
+// heat back where it forms: C per particle above 3 on the way down too (4.4–5.3 over 1.5 of T
+// for eight seeds, peaks at T 3.4–3.8). The same search over an ideal gas ramped alike finds
+// no such window (0.9–1.2 over the same eight seeds): the peak is the latent heat, not the
+// largest of many noisy slopes. The part of the ramp across the condensation, from a vapour
+// settled at 4.5 down to 2.5, keeps this to a few seconds; under the sanitizers a ten times
+// faster ramp looks for memory and arithmetic faults only.
+TEST(Calorimeter, LennardJonesGasCooledSlowlyGivesItsLatentHeatBack) {
+    const double rate = LATENT_PHYSICS ? 0.0002 : 0.002;
+    const auto cooled = [&](const char* kind) {
+        System s = walled_gas(kind, 4.5, 71);
+        for (int i = 0; i < (LATENT_PHYSICS ? 5000 : 500); ++i) s.integrate();
+        double at = 0.0;
+        const HeatCapacity c = peak(run_ramp(s, {4.5, 2.5, rate}), 1.5, &at);
+        std::cout << kind << " C/N peak cooling at the slowest rate " << c.per_particle << " ± "
+                  << c.error << " at T " << at << "\n";
+        return c;
+    };
+    const HeatCapacity condensing = cooled("Lennard-Jones");
+    const HeatCapacity ideal = cooled("None");
+    ASSERT_TRUE(condensing.valid && ideal.valid);
+    if (!LATENT_PHYSICS) return;
+    EXPECT_GT(condensing.per_particle - 2.0 * condensing.error, 3.0);
+    EXPECT_LT(ideal.per_particle, 1.5);
+}
+
+// The readout's span at the list's two slower rates, against the truth an ideal gas knows
+// (C/N = 1): ramped 1 → 10 and back, its points a refresh apart at ×100 (60 steps), the C of
+// each window of that span (past the first unit of T, where the gas catches up) scatters
+// about 1 as much as its error says. A fixed 1 of T read at 0.002 scattered 1.3 times its
+// error; the list's fastest rate, whose ramp outruns the gas, is not held to this. Under the
+// sanitizers one gas at the faster rate looks for faults only.
+TEST(Calorimeter, TheReadoutsSpanGivesAnHonestError) {
+    struct Case {
+        double rate;
+        int gases;
+    };
+    for (const Case& c : {Case{0.002, 10}, Case{0.0002, 2}}) {
+        if (!LATENT_PHYSICS && c.rate < 0.002) continue;
+        const double span = calorimeter_span(c.rate);
+        double squares = 0.0;
+        int windows = 0;
+        for (int g = 0; g < (LATENT_PHYSICS ? c.gases : 1); ++g) {
+            System s = walled_gas("None", 1.0, 81 + std::uint64_t(g));
+            for (int i = 0; i < 3000; ++i) s.integrate();
+            for (const TemperatureRamp& ramp :
+                 {TemperatureRamp{1.0, 10.0, c.rate}, TemperatureRamp{10.0, 1.0, c.rate}}) {
+                const Calorimeter cal = run_ramp(s, ramp, 60);
+                const auto t = cal.wall_temps();
+                std::size_t i = 0;
+                while (i < t.size() && std::abs(t[i] - t[0]) < 1.0) ++i;
+                for (;;) {
+                    std::size_t j = i;
+                    while (j < t.size() && std::abs(t[j] - t[i]) <= span) ++j;
+                    if (j == i || std::abs(t[j - 1] - t[i]) < 0.9 * span) break;
+                    const HeatCapacity h = cal.capacity_between(i, j);
+                    ASSERT_TRUE(h.valid);
+                    squares += std::pow((h.per_particle - 1.0) / h.error, 2);
+                    ++windows;
+                    i = j;
+                }
+            }
+        }
+        const double rms = std::sqrt(squares / windows);
+        std::cout << "rate " << c.rate << ", span " << span << " of T: " << windows
+                  << " windows, rms of (C/N − 1)/error " << rms << "\n";
+        ASSERT_GT(windows, 0);
+        if (!LATENT_PHYSICS) continue;
+        EXPECT_GT(windows, 50);
+        EXPECT_GT(rms, 0.7) << "the error overstated at " << c.rate;
+        EXPECT_LT(rms, 1.3) << "the error understated at " << c.rate;
+    }
 }
 
 }  // namespace

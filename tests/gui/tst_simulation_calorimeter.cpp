@@ -70,7 +70,8 @@ class TestSimulationCalorimeter : public QObject {
     PressureView* pressure = nullptr;
 
     // The walls held, the energy view on, and a ramp at 0.002 T per unit time from 5 to 8: a
-    // refresh of 100 steps moves the walls by 0.02, so that 1 of T holds 50 points.
+    // refresh of 100 steps moves the walls by 0.02, so that the readout's 2 of T at this rate
+    // hold 100 points.
     void start_ramp() {
         QTest::mouseClick(page->check_thermostat, Qt::LeftButton);
         page->btn_energy_view->click();
@@ -119,16 +120,19 @@ class TestSimulationCalorimeter : public QObject {
         QCOMPARE(cal.heats()[0], 0.0);
         QCOMPARE(cal.wall_temps()[0], 5.0);
 
+        // The readout's span at this rate: 1000 units of time's move of the walls.
+        const double span = 2.0;
+        QCOMPARE(calorimeter_span(0.002), span);
         run(page, 100);
         QVERIFY(view->isVisible());
         QVERIFY(!pressure->isVisible());
         QCOMPARE(view->readout->text(),
                  text_of(Lang::RU, "sim.cal.measuring")
-                     .arg(number_text(CALORIMETER_RECENT_SPAN, 1))
+                     .arg(number_text(span, 1))
                      .arg(int(CALORIMETER_MIN_POINTS)));
 
-        // 1.4 of T: the first points fall out of the readout's recent part.
-        constexpr int REFRESHES = 70;
+        // 2.4 of T: the first points fall out of the readout's recent part.
+        constexpr int REFRESHES = 120;
         for (int k = 0; k < REFRESHES; ++k) {
             run(page, 100);
             const double kept = (page->system->kinetic_energy() - energy0) / n;
@@ -147,8 +151,8 @@ class TestSimulationCalorimeter : public QObject {
             QCOMPARE(data.at(i)->value, cal.kinetic_temps()[std::size_t(i)]);
         }
 
-        const Slope s = recent_slope(cal.wall_temps(), cal.heats(), CALORIMETER_RECENT_SPAN);
-        const HeatCapacity c = cal.capacity(CALORIMETER_RECENT_SPAN);
+        const Slope s = recent_slope(cal.wall_temps(), cal.heats(), span);
+        const HeatCapacity c = cal.capacity(span);
         QVERIFY(c.valid);
         QCOMPARE(c.points, s.points);
         QVERIFY(s.points < cal.heats().size() && s.points > CALORIMETER_MIN_POINTS);
@@ -160,9 +164,31 @@ class TestSimulationCalorimeter : public QObject {
             const ValueErrorText v = value_error_text(s.value, c.error);
             QCOMPARE(view->readout->text(),
                      text_of(lang, "sim.cal.value")
-                         .arg(v.value, v.error, number_text(CALORIMETER_RECENT_SPAN, 1)));
+                         .arg(v.value, v.error, number_text(span, 1)));
             QCOMPARE(view->title->text(), text_of(lang, "sim.cal.title"));
         }
+    }
+
+    // The readout says over how much of T it reads, which the rate sets (1000 units of time's
+    // move of the walls, at least 0.5) and the ramp's own length, 5 to 8 here, bounds.
+    void the_readouts_span_follows_the_rate_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<double>("span");
+        QTest::newRow("0.02, the whole ramp") << 1 << 3.0;
+        QTest::newRow("0.002") << 2 << 2.0;
+        QTest::newRow("0.0002") << 3 << 0.5;
+    }
+    void the_readouts_span_follows_the_rate() {
+        QFETCH(int, index);
+        QFETCH(double, span);
+        QTest::mouseClick(page->check_thermostat, Qt::LeftButton);
+        page->btn_energy_view->click();
+        page->box_ramp->setCurrentIndex(index);
+        page->edit_T->setValue(80);
+        run(page, 100);
+        QCOMPARE(view->readout->text(), text_of(Lang::RU, "sim.cal.measuring")
+                                            .arg(number_text(span, 1))
+                                            .arg(int(CALORIMETER_MIN_POINTS)));
     }
 
     // Paused, no time passes: the refreshes add no point, and the record goes on after.

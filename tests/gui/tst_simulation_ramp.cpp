@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 #include "gui/widgets/custom_widgets.h"
@@ -15,9 +16,10 @@ using namespace statphys;
 
 namespace {
 
-// Steps the gas and refreshes, as the page's timer does once a second.
+// Steps the gas through the page's own step and refreshes, as the page's timer does once a
+// second.
 void run(SimulationWidget* page, int steps) {
-    for (int i = 0; i < steps; ++i) page->system->integrate();
+    for (int i = 0; i < steps; ++i) page->_step();
     page->_update_histograms();
 }
 
@@ -94,6 +96,38 @@ class TestSimulationRamp : public QObject {
         QVERIFY(page->ramping);
         run(page, 100);
         QVERIFY(std::abs(page->system->temp - (6.0 - 0.02 * 100 * dt)) < 1e-9);
+    }
+
+    // Between refreshes too the walls follow the ramp step by step, in each loop of the page
+    // that steps the gas: the batch run (a step at a time here, so that each step's walls can
+    // be read) and a fast tick of 100 steps. Moved only where the stores take a sample (every
+    // STEPS_PER_SAMPLE steps), the walls would hold still and then jump by 0.12 at this rate.
+    void the_walls_move_every_step_data() {
+        QTest::addColumn<bool>("fast_tick");
+        QTest::newRow("batch steps") << false;
+        QTest::newRow("fast tick") << true;
+    }
+    void the_walls_move_every_step() {
+        QFETCH(bool, fast_tick);
+        start_ramp(1, 150);
+        const double dt = page->system->dt;
+        const double one_step = 0.02 * dt;
+        if (!fast_tick) {
+            double worst = 0.0;
+            for (int k = 1; k <= 3 * STEPS_PER_SAMPLE; ++k) {
+                page->run_steps(1);
+                // The walls of the step just taken (k − 1) or, after a sample, of the next (k).
+                worst = std::max(worst, std::abs(page->system->temp - (5.0 + 0.02 * k * dt)));
+            }
+            QVERIFY2(worst <= one_step * (1.0 + 1e-9), qPrintable(QString::number(worst)));
+            return;
+        }
+        page->tick_budget = 1e9;  // no tick cut short on a busy machine
+        page->box_speed->setCurrentIndex(2);
+        QCOMPARE(page->speed, 100);
+        page->_advance_fast();
+        // The tick's last step saw the walls at 99 steps; a sample at 60 would leave them there.
+        QVERIFY(std::abs(page->system->temp - (5.0 + 0.02 * 99 * dt)) < 1e-9);
     }
 
     // To either end of the slider: the ramp arrives there and stops.

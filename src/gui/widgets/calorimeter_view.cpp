@@ -74,12 +74,12 @@ void CalorimeterView::draw(const CalorimeterViewData& d, Lang lang) {
         readout->setText(text(lang, "sim.cal.none"));
     } else if (!c.valid) {
         readout->setText(text(lang, "sim.cal.measuring")
-                             .arg(number_text(CALORIMETER_RECENT_SPAN, 1))
+                             .arg(number_text(d.span, 1))
                              .arg(static_cast<int>(CALORIMETER_MIN_POINTS)));
     } else {
         const ValueErrorText v = value_error_text(c.per_particle, c.error);
         readout->setText(text(lang, "sim.cal.value")
-                             .arg(v.value, v.error, number_text(CALORIMETER_RECENT_SPAN, 1)));
+                             .arg(v.value, v.error, number_text(d.span, 1)));
     }
     ax->axis(QCPAxis::atBottom)->setRange(padded(d.heats.first(n)));
     ax->axis(QCPAxis::atLeft)->setRange(padded(d.kinetic_temps.first(n)));

@@ -18,15 +18,11 @@ class QCPTextElement;
 
 namespace statphys {
 
-// The walls' T range over which the readout's C is read: the points whose walls' T lie within
-// this of the latest one's. Wide enough for a few hundred points at the slowest rate, narrow
-// enough that a plateau a few tenths of ε wide is not averaged away by much more.
-inline constexpr double CALORIMETER_RECENT_SPAN = 1.0;
-
 struct CalorimeterViewData {
     std::span<const double> heats;          // per particle, since the ramp began
     std::span<const double> kinetic_temps;  // the gas's T_kin at the same points
     HeatCapacity capacity;                  // over the recent part of the ramp
+    double span = CALORIMETER_MIN_SPAN;     // that part's width in the walls' T
 };
 
 class CalorimeterView : public QWidget {

@@ -150,7 +150,7 @@ void SimulationWidget::_start_timer() {
 void SimulationWidget::_on_timer() {
     if (!running || !system) return;
     if (speed <= 1) {
-        system->integrate();
+        _step();
         _redraw_particles();
         const double now = now_seconds();
         if (now - _last_hist_update > 1.0) {
@@ -178,7 +178,7 @@ int SimulationWidget::_advance_fast() {
     const clock::time_point start = clock::now();
     int taken = 0;
     while (taken < speed) {
-        system->integrate();
+        _step();
         ++taken;
         if (++_steps_since_sample >= STEPS_PER_SAMPLE) {
             _steps_since_sample = 0;

@@ -241,6 +241,11 @@ class SimulationWidget : public QWidget {
     void _on_thermostat_changed();
     double _ramp_rate() const;
     void _start_ramp(double from, double to);
+    // One step of the gas, the walls' T first set where the ramp is at that step's start: a
+    // fast tick of 100 steps would otherwise hold the walls for 60 steps and then jump (by
+    // 0.12 at the fastest rate). Every loop of the page that steps the gas steps it here.
+    void _step();
+    // At a refresh: the walls' T and its label where the ramp is, the ramp ended once there.
     void _advance_ramp();
     void _stop_ramp();
     void _update_ramp_controls();

@@ -3,6 +3,9 @@
 // ledger's entries: with inelastic contacts the walls also pay back what the contacts lose,
 // and counting the walls' heat alone read an ideal gas's C/N as 6 instead of 1); shown under the speed and temperature view in the pressure's place once there is
 // a record in this experiment.
+#include <algorithm>
+#include <cmath>
+
 #include "gui/widgets/calorimeter_view.h"
 #include "gui/widgets/histogram_panel.h"
 #include "gui/widgets/simulation.h"
@@ -30,7 +33,11 @@ void SimulationWidget::_draw_calorimeter_view() {
     CalorimeterViewData d;
     d.heats = cal.heats();
     d.kinetic_temps = cal.kinetic_temps();
-    d.capacity = cal.capacity(CALORIMETER_RECENT_SPAN);
+    // The recent part as the ramp's rate allows an honest error (stats/calorimeter.h), and
+    // no more than the ramp moves in all: what the readout says it reads over.
+    d.span = calorimeter_span(ramp.rate);
+    if (ramp.to != ramp.from) d.span = std::min(d.span, std::abs(ramp.to - ramp.from));
+    d.capacity = cal.capacity(d.span);
     hist_panel->calorimeter_view->draw(d, _lang());
     hist_panel->calorimeter_view->request_repaint();
 }

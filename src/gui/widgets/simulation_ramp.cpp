@@ -29,6 +29,13 @@ void SimulationWidget::_start_ramp(double from, double to) {
     }
 }
 
+void SimulationWidget::_step() {
+    if (ramping) {
+        system->temp = ramp.at(double(system->step - ramp_begin_step) * system->dt);
+    }
+    system->integrate();
+}
+
 void SimulationWidget::_advance_ramp() {
     if (!ramping || !system) return;
     const double elapsed = double(system->step - ramp_begin_step) * system->dt;

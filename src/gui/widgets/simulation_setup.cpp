@@ -169,7 +169,7 @@ void SimulationWidget::_restart_gas(std::mt19937_64* placement) {
 
 void SimulationWidget::run_steps(long steps) {
     for (long i = 0; i < steps; ++i) {
-        system->integrate();
+        _step();
         if (++_steps_since_sample >= STEPS_PER_SAMPLE) {
             _steps_since_sample = 0;
             _sample_histograms();
