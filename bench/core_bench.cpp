@@ -97,7 +97,10 @@ void BM_Integrate(benchmark::State& state) {
     report_allocations(state, before);
     state.SetLabel(KIND_NAMES[state.range(0)]);
 }
-BENCHMARK(BM_Integrate)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+// A fixed number of steps: a gas with pair forces changes as it runs (a cluster forms, more
+// pairs come within range), so the time a step takes depends on how far the run has gone,
+// and the count the library would choose from the time differs between builds.
+BENCHMARK(BM_Integrate)->DenseRange(0, 4)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 // One step at N = 100 with contacts on and no pair force (the cheapest step, so the walls'
 // share is the largest) in each vessel (range 0: rectangle, circle, triangle), with the damped
