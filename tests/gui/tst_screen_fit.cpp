@@ -525,6 +525,55 @@ class TestScreenFit : public QObject {
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
+    // The notes in the view's plots (Haff's τ with its error and the losses, the pressure's
+    // count of time) stay inside their plot at every size and language, the walls off so
+    // that the gas cools and Haff's law is fitted.
+    void corner_notes_fit_their_plot_data() { speed_view_plots_keep_their_room_data(); }
+    void corner_notes_fit_their_plot() {
+        QFETCH(QSize, size);
+        QFETCH(int, presses);
+        MainWindow w;
+        for (int i = 0; i < presses; ++i) w.toggle_language();
+        show_on(w, screen_of_size(size));
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        SimulationWidget* sim = w.sim;
+        w.stack->setCurrentWidget(sim);
+        QApplication::processEvents();
+        QTest::mouseClick(sim->btn_energy_view, Qt::LeftButton);
+        EnergyView* energy = sim->hist_panel->energy_view;
+        PressureView* pressure = sim->hist_panel->pressure_view;
+        QStringList faults;
+        // Early (the pressure still counting its first span of time), then with a fit.
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < (round == 0 ? 12 : 200); ++i) {
+                for (int k = 0; k < 25; ++k) sim->system->integrate();
+                sim->_sample_energy();
+                sim->_sample_pressure();
+            }
+            sim->_draw_energy_view();
+            sim->_draw_pressure_view();
+            QApplication::processEvents();
+            settle(energy->canvas_energy);
+            settle(pressure->canvas_pressure);
+            // Drawn once more: a note fits itself to the plot as the last drawing laid it out.
+            energy->canvas_energy->replot();
+            pressure->canvas_pressure->replot();
+            for (QCPItemText* note : {energy->fit_status, pressure->status}) {
+                if (!note->visible() || note->text().isEmpty()) continue;
+                const QRectF plot = QRectF(note->clipAxisRect()->rect()).adjusted(-1, -1, 1, 1);
+                const QRectF box = text_box(note);
+                if (!plot.contains(box))
+                    faults << QStringLiteral("'%1' (%2 px wide, %3 pt) out of its plot (%4 px)")
+                                  .arg(note->text())
+                                  .arg(box.width())
+                                  .arg(note->font().pointSizeF())
+                                  .arg(plot.width());
+            }
+        }
+        QVERIFY(energy->fit_status->visible());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+
     // Button texts change with the state and the language; the buttons stay where they are.
     void top_bar_buttons_keep_their_places_data() {
         QTest::addColumn<QSize>("size");

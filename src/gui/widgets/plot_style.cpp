@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QLocale>
 #include <QStringList>
@@ -301,10 +302,34 @@ QCPItemText* make_corner_note(QCustomPlot* plot, QCPAxisRect* rect, bool right) 
     const Qt::Alignment side = right ? Qt::AlignRight : Qt::AlignLeft;
     note->setPositionAlignment(side | Qt::AlignTop);
     note->setTextAlignment(side);
-    note->setFont(plot_font(11));
+    note->setFont(plot_font(CORNER_NOTE_POINTS));
     note->setPadding(QMargins(4, 2, 4, 2));
     note->setBrush(QBrush(QColor(255, 255, 255, 220)));
+    // Before every drawing, the text as it now stands is fitted to the plot as it is now laid
+    // out: a readout that grew (a τ with its error, a longer language) is not cut off.
+    QObject::connect(plot, &QCustomPlot::beforeReplot, note,
+                     [note, rect] { fit_corner_note(note, rect); });
     return note;
+}
+
+void fit_corner_note(QCPItemText* note, const QCPAxisRect* rect) {
+    // The note's own corner takes 2 % of the width at each side and 4 % at the top
+    // (make_corner_note); its lines may fill the plot's height below that.
+    const QMargins pad = note->padding();
+    const double room_x = 0.96 * rect->rect().width() - pad.left() - pad.right();
+    const double room_y = 0.96 * rect->rect().height() - pad.top() - pad.bottom();
+    const QFont full = plot_font(CORNER_NOTE_POINTS);
+    const QSizeF size = QFontMetricsF(full)
+                            .boundingRect(QRectF(0, 0, 1e5, 1e5), Qt::AlignLeft, note->text())
+                            .size();
+    double scale = 1.0;
+    if (size.width() > 0.0) scale = std::min(scale, room_x / size.width());
+    if (size.height() > 0.0) scale = std::min(scale, room_y / size.height());
+    // Text sizes go as the type size, to the pixel's rounding: a step below, to be sure.
+    const double points =
+        scale >= 1.0 ? CORNER_NOTE_POINTS
+                     : std::max(CORNER_NOTE_LEAST_POINTS, CORNER_NOTE_POINTS * scale - 0.25);
+    if (note->font().pointSizeF() != points) note->setFont(plot_font(points));
 }
 
 void add_to_legend(QCPAbstractPlottable* plottable, QCPLegend* legend) {

@@ -58,6 +58,13 @@ QCPAxisRect* make_view_axes(QCustomPlot* plot);
 // A note in the top right (`right`) or top left corner of `rect`, on a nearly opaque white box
 // so that it reads over the points, clipped to the area.
 QCPItemText* make_corner_note(QCustomPlot* plot, QCPAxisRect* rect, bool right);
+// A corner note's type size, and the least it is brought down to where its text is wider than
+// its plot (a 1024-pixel screen's column, a long language).
+inline constexpr double CORNER_NOTE_POINTS = 11.0;
+inline constexpr double CORNER_NOTE_LEAST_POINTS = 7.0;
+// Sets the note's type size for its text and its plot's present width (done by the note
+// itself before every drawing).
+void fit_corner_note(QCPItemText* note, const QCPAxisRect* rect);
 
 // Adds `plottable` to `legend` (once) with an entry that measures its name through the
 // remembered sizes above.
