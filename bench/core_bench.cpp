@@ -102,6 +102,30 @@ void BM_Integrate(benchmark::State& state) {
 // and the count the library would choose from the time differs between builds.
 BENCHMARK(BM_Integrate)->DenseRange(0, 4)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
+// A step while the walls' T is ramped (moved a little at every step, as the page moves it),
+// at each interaction's defaults, N = 100: with the ramp's span given to the plan (range 1 =
+// 1), or without it (range 1 = 0), when every step made a new plan.
+void BM_IntegrateDuringRamp(benchmark::State& state) {
+    System s = seeded_system("rect", 100, KIND_NAMES[state.range(0)], 7);
+    s.thermal_walls = true;
+    s.thermal_rng.seed(9);
+    for (int i = 0; i < 200; ++i) s.integrate();
+    if (state.range(1) != 0) s.plan_temp_span = std::pair{5.0, 10.0};
+    const long long before = g_allocations.load();
+    long k = 0;
+    for (auto _ : state) {
+        s.temp = 5.0 + 0.002 * s.dt * double(k++ % 25000);
+        s.integrate();
+        benchmark::DoNotOptimize(s.pos->data());
+    }
+    report_allocations(state, before);
+    state.SetLabel(KIND_NAMES[state.range(0)]);
+}
+BENCHMARK(BM_IntegrateDuringRamp)
+    ->ArgsProduct({{0, 3, 4}, {0, 1}})
+    ->Iterations(5000)
+    ->Unit(benchmark::kMicrosecond);
+
 // One step at N = 100 with contacts on and no pair force (the cheapest step, so the walls'
 // share is the largest) in each vessel (range 0: rectangle, circle, triangle), with the damped
 // walls (range 1 = 0) or the thermal walls at T = 5 (range 1 = 1). Both gases are given the

@@ -24,10 +24,21 @@ int System::n() const {
 }
 
 const StepPlan& System::step_plan() {
-    const StepSettings now = step_settings(params, temp, mass, radius, enable_collisions, dt, n());
-    if (!_planned || !(now == _plan_settings)) {
+    const double low = plan_temp_span ? plan_temp_span->first : temp;
+    const double high = plan_temp_span ? plan_temp_span->second : temp;
+    const StepSettings now = step_settings(params, low, mass, radius, enable_collisions, dt, n());
+    const StepSettings other =
+        high == low ? now : step_settings(params, high, mass, radius, enable_collisions, dt, n());
+    if (!_planned || !(now == _plan_settings) || !(other == _plan_settings_other)) {
         _plan_settings = now;
+        _plan_settings_other = other;
         _plan = plan_step(now);
+        if (high != low) {
+            const StepPlan at_high = plan_step(other);
+            const double cap = std::max(_plan.force_cap, at_high.force_cap);
+            if (at_high.substeps > _plan.substeps) _plan = at_high;
+            _plan.force_cap = cap;
+        }
         _planned = true;
         _look_valid = false;
         cap_hits = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "config/constants.h"
@@ -56,6 +57,12 @@ struct System {
     // How the next step is advanced (sub-steps, force cap): planned from the settings when they
     // change, and held while they stay; the guard may raise it since.
     const StepPlan& step_plan();
+    // While set, a slow move of `temp` between these two values (a ramp of the walls' T): the
+    // plan is made for both ends at once (the more sub-steps of the two: the plan's count
+    // falls from either end towards the middle) and held through the move, instead of being
+    // made anew at every step as temp changes, which cost more than the step itself and undid
+    // every raise of the guard's.
+    std::optional<std::pair<double, double>> plan_temp_span;
     // Equal velocity-Verlet parts the next step is cut into: 1 (the written step) unless the
     // interaction's scales or the contacts at the settings' energies need more.
     int substeps();
@@ -132,6 +139,7 @@ struct System {
     bool _apply_cap(ParticleArray& f, double force_cap) const;
 
     StepSettings _plan_settings;
+    StepSettings _plan_settings_other;  // the span's other end, or the same settings
     StepPlan _plan;
     bool _planned = false;
     // The guard's look at the energy: every few steps E = kinetic + pair energy must equal the

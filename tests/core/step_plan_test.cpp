@@ -239,6 +239,56 @@ TEST(StepPlan, GuardRaisesForAFastParticle) {
     EXPECT_EQ(s.substeps(), raised);
 }
 
+// A ramp of the walls' T moves temp at every step. With the ramp's span given, the plan is
+// made once for both ends (the more sub-steps of the two) and held through the move, and so is
+// a raise of the guard's; without it, every step made a new plan and undid the raise.
+TEST(StepPlan, HeldThroughARampOfTheWalls) {
+    struct Case {
+        const char* kind;
+        bool contacts;  // the ideal gas's guard looks at its contacts only
+        double low, high;
+    };
+    const Case cases[] = {
+        {"None", true, 1.0, 5.0},
+        {"Lennard-Jones", false, 0.5, 10.0},  // the calorimeter's ramp, across condensation
+        {"Lennard-Jones", false, 0.1, 1.0},   // below a fifth of the well: finer at the cold end
+        {"Morse", false, 0.5, 10.0},
+    };
+    for (const Case& c : cases) {
+        System s;
+        s.vessel = test::vessel_of("rect");
+        s.params.kind = c.kind;
+        s.params.r0 = 10.0;
+        s.enable_collisions = c.contacts;
+        s.N = 30;
+        s.temp = c.low;
+        std::mt19937_64 rng(8);
+        s.seed(&rng);
+        const auto substeps_at = [&](double temp) {
+            return plan_step(step_settings(s.params, temp, s.mass, s.radius, c.contacts, s.dt,
+                                           s.n()))
+                .substeps;
+        };
+        const int expected = std::max(substeps_at(c.low), substeps_at(c.high));
+        s.plan_temp_span = std::pair{c.low, c.high};
+        ASSERT_EQ(s.substeps(), expected) << c.kind << " " << c.low << "–" << c.high;
+        (*s.vel)(0, 0) = 4.0 * std::sqrt(c.high * 400.0);  // far beyond either end's plan
+        int last = expected;
+        for (int step = 0; step < 200; ++step) {
+            s.temp = c.low + (c.high - c.low) * step / 199.0;
+            s.integrate();
+            // Raised by the guard, never planned back down while the walls move.
+            ASSERT_GE(s.substeps(), last) << c.kind << ", step " << step;
+            last = s.substeps();
+        }
+        EXPECT_GT(last, expected) << c.kind;
+        EXPECT_GT(s.guard_raises, 0) << c.kind << ": a new plan clears the guard's count";
+        // The ramp over, the plan is the one for where the walls stopped.
+        s.plan_temp_span.reset();
+        EXPECT_EQ(s.substeps(), substeps_at(c.high)) << c.kind;
+    }
+}
+
 // With contacts, a particle faster than the plan raises it only when a pair that fast could
 // carry its centres past each other within a sub-step: the planned overlap margin alone is not
 // worth the cost (a collapsing attraction cluster would double its step for nothing).

@@ -80,6 +80,8 @@ class TestSimulationRamp : public QObject {
         page->edit_T->setValue(60);
         const auto before = *page->system->vel;
         QVERIFY(page->ramping);
+        // The step is planned for the whole move, not anew at every step of it.
+        QVERIFY(page->system->plan_temp_span == std::pair(5.0, 6.0));
         QCOMPARE(page->system->temp, 5.0);
         QCOMPARE(page->edit_T_label->text(), QStringLiteral("5.0"));
         QVERIFY((*page->system->vel - before).cwiseAbs().maxCoeff() == 0.0);
@@ -90,6 +92,7 @@ class TestSimulationRamp : public QObject {
         QCOMPARE(page->edit_T->value(), 60);
         run(page, 500);
         QVERIFY(!page->ramping);
+        QVERIFY(!page->system->plan_temp_span);
         QCOMPARE(page->system->temp, 6.0);
         // Cooling as well: 6 back to 5.5.
         page->edit_T->setValue(55);
@@ -173,9 +176,13 @@ class TestSimulationRamp : public QObject {
             QVERIFY(page->ramping);
             QCOMPARE(page->edit_T->value(), 150);
             QVERIFY(std::abs(page->system->temp - 5.4) < 1e-9);
+            QVERIFY(page->system->plan_temp_span.has_value());
+            QVERIFY(std::abs(page->system->plan_temp_span->first - 5.4) < 1e-9);
+            QCOMPARE(page->system->plan_temp_span->second, 15.0);
             return;
         }
         QVERIFY(!page->ramping);
+        QVERIFY(!page->system->plan_temp_span);
         QCOMPARE(page->system->temp, slider_T);
         QCOMPARE(page->edit_T_label->text(), QString::number(slider_T, 'f', 1));
         if (what <= 1) QCOMPARE(page->edit_T->value(), 54);  // stopped where it was

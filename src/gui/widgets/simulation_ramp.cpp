@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "gui/widgets/custom_widgets.h"
 #include "gui/widgets/simulation.h"
@@ -21,6 +23,8 @@ void SimulationWidget::_start_ramp(double from, double to) {
     ramp = TemperatureRamp{from, to, _ramp_rate()};
     ramp_begin_step = system ? system->step : 0;
     ramping = true;
+    // The step is planned once for the whole move, not anew at each step of it.
+    if (system) system->plan_temp_span = std::pair{std::min(from, to), std::max(from, to)};
     experiment.calorimeter().restart();
     _advance_ramp();
     // The first point where the ramp begins: Q = 0 at the walls' T it starts from.
@@ -44,12 +48,14 @@ void SimulationWidget::_advance_ramp() {
     if (ramp.done(elapsed)) {
         system->temp = ramp.to;
         ramping = false;
+        system->plan_temp_span.reset();
     }
 }
 
 void SimulationWidget::_stop_ramp() {
     if (!ramping) return;
     ramping = false;
+    if (system) system->plan_temp_span.reset();
     if (!system || !edit_T) return;
     // The ramp stops where it is: the slider is moved there (without the rescale a move of
     // it makes), so that the slider, its label and the walls' T agree again.
