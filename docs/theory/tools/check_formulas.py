@@ -274,6 +274,7 @@ def main():
     check_condense()
     check_calorimeter()
     check_ramps()
+    check_slow_cooling()
 
     print("-- the ideal-gas lines and their readouts")
     check_reference()
@@ -746,12 +747,15 @@ def check_temperature():
     meanC = np.loadtxt(DATA / "thermal_contacts_mean.csv", delimiter=",", skiprows=1)[0]
     report("thermal walls with contacts: steady T_kin below 5", 3.2 < meanC < 3.8, f"{meanC:.2f} (document about 3.5)")
     # The cooling gas with contacts and the program's Haff fit.
-    _, t0, T0, tau = np.loadtxt(DATA / "cooling_fit.csv", delimiter=",", skiprows=1)
+    _, t0, T0, tau, tau_err = np.loadtxt(DATA / "cooling_fit.csv", delimiter=",", skiprows=1)
     cool = np.loadtxt(DATA / "cooling_T.csv", delimiter=",", skiprows=1)
     law = T0 / (1 + (cool[:, 0] - t0) / tau) ** 2
     rel = np.abs(cool[:, 1] / law - 1)
     report("cooling: Haff fit by the program, tau about 140", 130 < tau < 150 and abs(T0 - 4.6) < 0.1,
            f"T0 = {T0:.2f}, tau = {tau:.1f}; T_kin(0) = {cool[0, 1]:.2f}, T_kin(1800) = {cool[-1, 1]:.4f}")
+    shown = value_error_text(tau, tau_err)
+    report("cooling: the view's readout as quoted (Haff's law: tau = 138 ± 4)", shown == ("138", "4"),
+           f"tau = {tau:.2f} ± {tau_err:.2f} reads {shown[0]} ± {shown[1]}")
     report("cooling: the data follow the fit (8 % median, 13 % at most)",
            abs(np.median(rel) - 0.08) < 0.01 and 0.125 < rel.max() < 0.135,
            f"median deviation {np.median(rel):.3f}, largest {rel.max():.3f}")
@@ -793,6 +797,18 @@ def check_cooling_share_and_theory(T0, tau):
     m100, m30 = r100["tau"].mean(), r30["tau"].mean()
     ratio = m30 / m100
     ratio_theory = r30["tau_theory"].mean() / r100["tau_theory"].mean()
+    # The spread of tau between runs is mostly their different T0 (tau goes as 1/sqrt(T0));
+    # taken out by kinetic theory's tau at each run's T0, what is left scatters about as much
+    # as the error the view states for one run.
+    for N, rr in ((100, r100), (30, r30)):
+        rel = rr["tau"] / rr["tau_theory"]
+        spread = rel.std(ddof=1) / rel.mean()
+        stated = np.sqrt(np.mean((rr["tau_error"] / rr["tau"]) ** 2))
+        report(f"N = {N}: the view's ± of tau against the spread over ten runs",
+               0.6 < spread / stated < 1.5 and round(100 * spread) == (5 if N == 100 else 7)
+               and round(100 * stated) == (4 if N == 100 else 7),
+               f"tau / theory at each T0 scatters by {100 * spread:.1f} %, the stated ± is "
+               f"{100 * stated:.1f} % (rms); T0 {rr['T0'].min():.1f}--{rr['T0'].max():.1f}")
     report("N = 30: tau grows 2.5 times, not 3 (theory 2.6)",
            round(m100) == 142 and round(m30) == 358 and round(ratio, 1) == 2.5 and round(ratio_theory, 1) == 2.6
            and round(r100["tau"].std(ddof=1)) == 13,
@@ -882,12 +898,13 @@ def check_ramps():
         ok_c, text_c = as_stated(f"RampIdeal{key}C", c)
         ok_e, text_e = as_stated(f"RampIdeal{key}Error", e)
         within = int(np.sum(np.abs(c - 1) < 2 * e))
+        ok_w, text_w = as_stated(f"RampIdeal{key}Within", [within])
         # The readout's ± is honest at these rates: most readings lie within twice it of 1,
         # and their mean within three of its own errors.
         report(f"ideal gas ramp at {rate:g}: readout at 5",
-               ok_c and ok_e and within >= 8 and len(c) == 10
+               ok_c and ok_e and ok_w and within >= 8 and len(c) == 10
                and abs(c.mean() - 1) < 3 * c.std(ddof=1) / np.sqrt(len(c)),
-               f"{text_c}; ± {text_e}; {within} of {len(c)} within 2 ± of 1; mean {c.mean():.3f}")
+               f"{text_c}; ± {text_e}; {text_w} of {len(c)} within 2 ± of 1; mean {c.mean():.3f}")
     # All of an ideal gas's energy is kinetic: its dots lie on T_kin = T_kin(0) + Q/N, at
     # every rate, to the step's own error.
     report("ideal gas ramp: T_kin against Q/N on the line of slope 1",
@@ -897,9 +914,12 @@ def check_ramps():
     off = int(np.sum(np.abs(r["C"] - 1) > 2 * r["error"]))
     ok_c, text_c = as_stated("RampIdealFastC", r["C"])
     ok_off, text_off = as_stated("RampIdealFastOff", [off])
-    report("ideal gas ramp at 0.02: few points, ± not to be trusted",
-           ok_c and ok_off and np.all(r["points"] < 15) and off >= 2,
-           f"{text_c}; {text_off} of {len(r)} beyond 2 ±; points {int(r['points'].max())}")
+    ok_p, text_p = as_stated("RampIdealFastPoints", r["points"])
+    # At the fastest rate the span is the whole ramp, whose start the gas lags most: every
+    # reading is low, and its ± (the noise) does not contain the lag.
+    report("ideal gas ramp at 0.02: the whole ramp, read low, ± not to be trusted",
+           ok_c and ok_off and ok_p and bool(np.all(r["C"] < 1)) and off >= 2,
+           f"{text_c}; {text_off} of {len(r)} beyond 2 ±; {text_p}")
 
     lj = np.atleast_1d(np.genfromtxt(lj_path, delimiter=",", names=True, dtype=None, encoding="utf-8"))
     up, down = lj[lj["direction"] == "heating"], lj[lj["direction"] == "cooling"]
@@ -920,18 +940,67 @@ def check_ramps():
         ok, text = as_stated(name, values)
         report(f"Lennard-Jones ramp: {name[6:]}", ok, text)
     # What the text draws from them: heating peaks at least twice a solid's 2 and above most
-    # cooling peaks; the heat kept beyond an ideal gas's 9.5 (from 0.5 to 10) is 1 to 1.6
-    # epsilon per particle; the loop: over the same walls' T cooling reads more than heating
-    # in every run; the droplet ends warmer than the walls.
+    # cooling peaks, which stay near 3 (below 4: the droplet falls behind the walls); the heat
+    # kept beyond an ideal gas's 9.5 (from 0.5 to 10) is 1 to 1.6 epsilon per particle; the
+    # loop: over the same walls' T (1 to 3) cooling reads more than heating in every run; the
+    # droplet ends warmer than the walls.
     beyond = (up["end_Q"] - 9.5) / 10.0
     report("Lennard-Jones ramp: peak and loop as the text says",
            bool(np.all(up["peak"] > 4.0) and np.min(up["peak"]) > np.median(down["peak"])
+                and np.all((down["peak"] > 2.5) & (down["peak"] < 4.0))
                 and round(beyond.min(), 1) >= 1.0 and round(beyond.max(), 1) <= 1.6
                 and np.all(down["cold"] > up["cold"] + down["cold_error"] + up["cold_error"])
                 and np.all(down["end_T_kin"] > 1.0)),
            f"heating peak {np.min(up['peak']):.1f}--{np.max(up['peak']):.1f}, kept beyond 9.5: "
            f"{beyond.min():.2f}--{beyond.max():.2f} epsilon; cooling {np.min(down['peak']):.1f}--{np.max(down['peak']):.1f}; "
-           f"walls' T 1--2: heating {np.min(up['cold']):.2f}--{np.max(up['cold']):.2f}, cooling {np.min(down['cold']):.2f}--{np.max(down['cold']):.2f}")
+           f"walls' T 1--3: heating {np.min(up['cold']):.2f}--{np.max(up['cold']):.2f}, cooling {np.min(down['cold']):.2f}--{np.max(down['cold']):.2f}")
+
+
+def check_slow_cooling():
+    """A Lennard-Jones vapour cooled across its condensation at the slowest rate (theory_data:
+    ramps, ramps_lj_slow.csv), against an ideal gas ramped alike: the page's readout (over 0.5 of
+    T) and the window of 1.5 of T whose C is surely largest."""
+    path = DATA / "ramps_lj_slow.csv"
+    if not path.exists():
+        report("slow cooling across the condensation", False, "data missing")
+        return
+    rows = np.atleast_1d(np.genfromtxt(path, delimiter=",", names=True, dtype=None, encoding="utf-8"))
+    lj, ideal = rows[rows["gas"] == "lj"], rows[rows["gas"] == "ideal"]
+    checks = [
+        ("RampLJSlowPeak", lj["peak"]),
+        ("RampLJSlowPeakAt", lj["peak_at"]),
+        ("RampLJSlowWide", lj["wide"]),
+        ("RampLJSlowWideAt", lj["wide_at"]),
+        ("RampIdealSlowCoolPeak", ideal["peak"]),
+        ("RampIdealSlowCoolWide", ideal["wide"]),
+    ]
+    for name, values in checks:
+        ok, text = as_stated(name, values)
+        report(f"slow cooling: {name[4:]}", ok, text)
+    # What the text draws from them: the droplet gives its latent heat back, C surely above 3
+    # in every gas (the window's C less twice its error), where the ideal gas's surest window
+    # is its 1; and even the largest of the ideal gas's many noisy readouts stays below the
+    # smallest of the droplet's.
+    report("slow cooling: the latent heat comes back, the ideal gas shows none",
+           len(lj) == 8 and len(ideal) == 8 and np.all(lj["span"] == 0.5)
+           and bool(np.all(lj["wide"] - 2 * lj["wide_error"] > 3.0))
+           and bool(np.all(np.abs(ideal["wide"] - 1) < 3 * ideal["wide_error"]))
+           and lj["peak"].min() > ideal["peak"].max(),
+           f"surest window: droplet {lj['wide'].min():.2f}--{lj['wide'].max():.2f} "
+           f"(less 2 errors at least {(lj['wide'] - 2 * lj['wide_error']).min():.2f}), ideal "
+           f"{ideal['wide'].min():.2f}--{ideal['wide'].max():.2f}; readout's largest: droplet "
+           f"{lj['peak'].min():.1f}--{lj['peak'].max():.1f}, ideal {ideal['peak'].min():.1f}--{ideal['peak'].max():.1f}")
+
+
+def value_error_text(value, error):
+    """A value and its error as the page writes them (gui/number_text.h): both to the place of
+    the error's last significant digit, two digits when it begins with 1 or 2, one otherwise."""
+    import math
+    lead = math.floor(math.log10(error))
+    place = lead - 1 if error / 10.0**lead < 3.0 else lead
+    unit = 10.0**place
+    decimals = max(0, -place)
+    return f"{round(value / unit) * unit:.{decimals}f}", f"{round(error / unit) * unit:.{decimals}f}"
 
 
 def rect_energy_law(t, T=5.0, m=1.0):

@@ -367,14 +367,14 @@ def fig_temperature():
     ax = axs[2]
     tab = np.loadtxt(DATA / "cooling_T.csv", delimiter=",", skiprows=1)
     fit = np.loadtxt(DATA / "cooling_fit.csv", delimiter=",", skiprows=1)
-    _, t0, T0, tau = fit
+    _, t0, T0, tau, tau_err = fit
     ax.semilogy(tab[:, 0], tab[:, 1], color=HIST["dx"], lw=0.9, label=r"$T_{\mathrm{kin}}$")
     t = np.linspace(tab[0, 0], tab[-1, 0], 400)
     ax.semilogy(t, T0 / (1 + (t - t0) / tau) ** 2, color=LAW, ls="--", lw=1.0,
-                label=rf"$T_0/(1+t/\tau)^2$, $\tau={tau:.0f}$")
+                label=rf"$T_0/(1+t/\tau)^2$" + "\n" + rf"$\tau={tau:.0f}\pm{tau_err:.0f}$")
     ax.set_xlabel(r"$t$")
     ax.set_ylabel(r"$T_{\mathrm{kin}}$")
-    ax.legend(frameon=False)
+    ax.legend(frameon=False, loc="upper right")
     ax.set_title("(c)")
     fig.tight_layout(w_pad=0.8)
     save(fig, "temperature.pdf")

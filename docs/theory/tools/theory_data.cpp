@@ -468,12 +468,13 @@ void run_cooling_share() {
       << contacts << "," << walls << "," << (same ? 1 : 0) << "\n";
 }
 
-// The cooling time fitted over the whole cooling (1800 time units, T_kin every 60 steps) for
-// several seeds of the default gas at N = 100 and N = 30, beside what kinetic theory predicts
-// from the settings (stats/cooling_theory.h) at the fitted T0.
+// The cooling time fitted over the whole cooling (1800 time units, T_kin every 60 steps), with
+// the standard error the page shows beside it, for several seeds of the default gas at N = 100
+// and N = 30, beside what kinetic theory predicts from the settings (stats/cooling_theory.h) at
+// the fitted T0.
 void run_cooling_seeds() {
     std::ofstream f(g_out / "cooling_seeds.csv");
-    f << "N,seed,T0,tau,tau_contacts_theory,tau_walls_theory,tau_theory\n";
+    f << "N,seed,T0,tau,tau_error,tau_contacts_theory,tau_walls_theory,tau_theory\n";
     for (int N : {100, 30}) {
         for (std::uint64_t seed = 1; seed <= 10; ++seed) {
             System s = make_system("Прямоугольник", N, 5.0, 0, true, 900 + seed);
@@ -489,7 +490,7 @@ void run_cooling_seeds() {
             const auto g = cooling_geometry(s.vessel, s.radius);
             const double ac = contact_cooling_rate(N, s.radius, s.mass, *g);
             const double aw = wall_cooling_rate(s.mass, *g);
-            f << N << "," << seed << "," << fit.T0 << "," << fit.tau << ","
+            f << N << "," << seed << "," << fit.T0 << "," << fit.tau << "," << fit.tau_error << ","
               << haff_tau(ac, fit.T0) << "," << haff_tau(aw, fit.T0) << ","
               << haff_tau(ac + aw, fit.T0) << "\n";
         }
@@ -548,35 +549,44 @@ void run_calorimeter() {
     }
 }
 
-// A ramp as the page runs it, and what its calorimeter shows. The page moves the walls' T and
-// takes a point (walls' T, T_kin, the heat the gas kept: every entry of the ledger since the
-// ramp began) once per sample, every 60 steps faster than x1 (about as often at x1), the
-// first where the ramp begins and the last where it arrives; its readout is C per particle
-// over the points whose walls' T lie within 1.0 of the latest one's (the view's
-// CALORIMETER_RECENT_SPAN, in a header of the interface, which this tool does not compile).
+// A ramp as the page runs it, and what its calorimeter shows. The page sets the walls' T from
+// the ramp before every step, and takes a point (walls' T, T_kin, the heat the gas kept: every
+// entry of the ledger since the ramp began) once per sample, every STEPS_PER_SAMPLE steps
+// faster than x1 (about as often at x1), the first where the ramp begins and the last where it
+// arrives; its readout is C per particle over the points whose walls' T lie within the span
+// the page reads over of the latest one's: the core's calorimeter_span for the ramp's rate, and
+// no more than the ramp moves in all (as the page's calorimeter caps it).
 constexpr int RAMP_EVERY = statphys::STEPS_PER_SAMPLE;
-constexpr double READOUT_SPAN = 1.0;
+
+double readout_span(const TemperatureRamp& ramp) {
+    double span = calorimeter_span(ramp.rate);
+    if (ramp.to != ramp.from) span = std::min(span, std::abs(ramp.to - ramp.from));
+    return span;
+}
 
 struct PageRamp {
     Calorimeter cal;
+    double span = 0.0;                   // the walls' T the readout reads over
     std::vector<HeatCapacity> readouts;  // what the readout said after each point
     double end_kinetic = 0.0;            // T_kin where the ramp arrived
 };
 
 PageRamp page_ramp(System& s, const TemperatureRamp& ramp) {
     PageRamp r;
+    r.span = readout_span(ramp);
     const double begin = s.ledger.total();
     const auto point = [&] {
         r.cal.sample(s.temp, mean_kinetic(s), s.ledger.total() - begin, s.n());
-        r.readouts.push_back(r.cal.capacity(READOUT_SPAN));
+        r.readouts.push_back(r.cal.capacity(r.span));
     };
     s.temp = ramp.from;
     point();
     for (long step = 1;; ++step) {
+        s.temp = ramp.at(static_cast<double>(step - 1) * s.dt);
         s.integrate();
         if (step % RAMP_EVERY != 0) continue;
         const double elapsed = static_cast<double>(step) * s.dt;
-        s.temp = ramp.at(elapsed);
+        s.temp = ramp.done(elapsed) ? ramp.to : ramp.at(elapsed);
         point();
         if (ramp.done(elapsed)) break;
     }
@@ -594,14 +604,14 @@ HeatCapacity readout_at(const PageRamp& r, double at) {
     return {};
 }
 
-// The largest value the readout showed once its span was full (the walls at least 1.0 from
-// where the ramp began), and the walls' T then.
+// The largest value the readout showed once its span was full (the walls at least the span
+// from where the ramp began), and the walls' T then.
 std::pair<HeatCapacity, double> readout_peak(const PageRamp& r) {
     const auto t = r.cal.wall_temps();
     HeatCapacity best;
     double where = 0.0;
     for (std::size_t i = 0; i < t.size(); ++i) {
-        if (std::abs(t[i] - t.front()) < READOUT_SPAN || !r.readouts[i].valid) continue;
+        if (std::abs(t[i] - t.front()) < r.span || !r.readouts[i].valid) continue;
         if (!best.valid || r.readouts[i].per_particle > best.per_particle) {
             best = r.readouts[i];
             where = t[i];
@@ -610,18 +620,43 @@ std::pair<HeatCapacity, double> readout_peak(const PageRamp& r) {
     return {best, where};
 }
 
+// The window of the walls' T of the given width whose C per particle is surely largest (the
+// largest C less its error: a narrow window of the noisy vapour may read high by chance), and
+// the middle of its walls' T.
+std::pair<HeatCapacity, double> surest_window(const Calorimeter& cal, double width) {
+    HeatCapacity best;
+    double where = 0.0;
+    const auto t = cal.wall_temps();
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        std::size_t j = i;
+        while (j < t.size() && std::abs(t[j] - t[i]) <= width) ++j;
+        if (std::abs(t[j - 1] - t[i]) < 0.9 * width) break;  // the ramp's end: too narrow
+        const HeatCapacity c = cal.capacity_between(i, j);
+        if (c.valid && (!best.valid || c.per_particle - c.error > best.per_particle - best.error)) {
+            best = c;
+            where = 0.5 * (t[i] + t[j - 1]);
+        }
+    }
+    return {best, where};
+}
+
 // The slow heating and cooling runs of the exercise on heat, as the page shows them.
 //  - ramps_ideal.csv: the ideal gas (100 particles, no forces, no contacts, thermal walls),
 //    settled at T = 1 for 300 units of time, then ramped to 5 at each of the page's rates, ten
-//    gases each: the readout where the ramp arrived (the walls' T from 4 to 5), and how far
-//    the dots of T_kin against Q/N stray from the line of slope 1.
+//    gases each: the readout where the ramp arrived (over the span of its rate: the walls' T
+//    from 4.5, 3 or 1 to 5), the points it read, and how far the dots of T_kin against Q/N
+//    stray from the line of slope 1.
 //  - ramps_lj.csv: the Lennard-Jones gas (100 particles, sigma = 15, epsilon = 10, no
 //    contacts), held at T = 0.5 for 4000 units of time (a droplet forms and sheds most of its
 //    heat), heated to 10 at 0.002 per unit of time and cooled back to 0.5 at the same rate,
 //    eight gases: T_kin where each ramp began and ended, the heat per particle kept by its end,
-//    the largest readout and the walls' T there, and the readout over the walls' T from 1 to 2
-//    (heating when the walls reach 2, cooling when they reach 1), and the readout where each
-//    ramp arrived.
+//    the largest readout and the walls' T there, the readout over the walls' T from 1 to
+//    1 + its span (heating when the walls reach 1 + span, cooling when they reach 1; at this
+//    rate the span is 2.0, so both cover 1 to 3), and the readout where each ramp arrived.
+//  - ramps_lj_slow.csv: the same Lennard-Jones gas as a vapour settled at T = 4.5 for 500
+//    units of time, cooled to 2.5 at the slowest rate, 0.0002, across its condensation, and an
+//    ideal gas ramped alike, eight gases each: the largest readout and the walls' T there, the
+//    window of 1.5 of T whose C is surely largest and its middle, and T_kin where it arrived.
 void run_ramps() {
     {
         std::ofstream f(g_out / "ramps_ideal.csv");
@@ -661,11 +696,30 @@ void run_ramps() {
             const PageRamp r = page_ramp(s, up ? TemperatureRamp{0.5, 10.0, 0.002}
                                                 : TemperatureRamp{10.0, 0.5, 0.002});
             const auto [peak, at] = readout_peak(r);
-            const HeatCapacity cold = readout_at(r, up ? 2.0 : 1.0);
+            const HeatCapacity cold = readout_at(r, up ? 1.0 + r.span : 1.0);
             f << seed << "," << (up ? "heating" : "cooling") << "," << start_kinetic << ","
               << r.end_kinetic << "," << r.cal.heats().back() << "," << peak.per_particle << ","
               << peak.error << "," << at << "," << cold.per_particle << "," << cold.error << ","
               << r.readouts.back().per_particle << "," << r.readouts.back().error << "\n";
+        }
+    }
+    std::ofstream slow(g_out / "ramps_lj_slow.csv");
+    slow << "gas,seed,span,peak,peak_error,peak_at,wide,wide_error,wide_at,end_T_kin\n";
+    for (const int potential : {3, 0}) {
+        for (std::uint64_t seed = 71; seed < 79; ++seed) {
+            System s = make_system("Прямоугольник", 100, 4.5, potential, false, seed);
+            s.params.sigma = 15.0;
+            s.params.epsilon = 10.0;
+            s.thermal_walls = true;
+            s.thermal_rng.seed(seed + 1);
+            for (int i = 0; i < 5000; ++i) s.integrate();
+            const PageRamp r = page_ramp(s, {4.5, 2.5, 0.0002});
+            const auto [peak, at] = readout_peak(r);
+            const auto [wide, wide_at] = surest_window(r.cal, 1.5);
+            slow << (potential == 3 ? "lj" : "ideal") << "," << seed << "," << r.span << ","
+                 << peak.per_particle << "," << peak.error << "," << at << ","
+                 << wide.per_particle << "," << wide.error << "," << wide_at << ","
+                 << r.end_kinetic << "\n";
         }
     }
 }
@@ -676,7 +730,7 @@ void run_ramps() {
 //    then the walls made thermal at T = 5: T_kin over time, and the speeds once it has
 //    settled, with the x of the particles (the walls must not make the gas uneven).
 //  - cooling: the default gas (100 particles, T = 5, contacts on, damped walls): T_kin over
-//    time and the program's own fit of Haff's law to it.
+//    time and the program's own fit of Haff's law to it, with its standard error.
 void run_thermal() {
     constexpr int EVERY = 60;
     {
@@ -745,8 +799,9 @@ void run_thermal() {
         for (std::size_t k = 0; k < t.size(); ++k) ts << t[k] << "," << T[k] << "\n";
         const HaffFit fit = fit_haff(t, T);
         std::ofstream f(g_out / "cooling_fit.csv");
-        f << "fitted,t0,T0,tau\n"
-          << (fit.fitted() ? 1 : 0) << "," << fit.t0 << "," << fit.T0 << "," << fit.tau << "\n";
+        f << "fitted,t0,T0,tau,tau_error\n"
+          << (fit.fitted() ? 1 : 0) << "," << fit.t0 << "," << fit.T0 << "," << fit.tau << ","
+          << fit.tau_error << "\n";
     }
     run_cooling_share();
     run_cooling_seeds();
