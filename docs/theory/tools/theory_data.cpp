@@ -580,6 +580,8 @@ PageRamp page_ramp(System& s, const TemperatureRamp& ramp) {
         r.readouts.push_back(r.cal.capacity(r.span));
     };
     s.temp = ramp.from;
+    // As the page does: the step planned once for the ramp's span, not anew at every step.
+    s.plan_temp_span = std::pair{std::min(ramp.from, ramp.to), std::max(ramp.from, ramp.to)};
     point();
     for (long step = 1;; ++step) {
         s.temp = ramp.at(static_cast<double>(step - 1) * s.dt);
@@ -590,6 +592,7 @@ PageRamp page_ramp(System& s, const TemperatureRamp& ramp) {
         point();
         if (ramp.done(elapsed)) break;
     }
+    s.plan_temp_span.reset();
     r.end_kinetic = mean_kinetic(s);
     return r;
 }
