@@ -8,9 +8,14 @@ cd "$(dirname "$0")"
 export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
 
-# A compile cache, where there is one, makes a rerun after a small change quick.
+# A compile cache, where there is one, makes a rerun after a small change quick. It stores
+# files compiled with a precompiled header only when told to pass over the macros and the
+# time stamps inside that header (the header's own bytes are still part of the key).
 launcher=()
-if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros"
+fi
 
 # The Release tree is configured as the Debian package is (prefix /usr, Debian's hardening
 # flags), so the package test below packs these very binaries instead of compiling the program

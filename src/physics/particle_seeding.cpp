@@ -178,7 +178,14 @@ void System::seed(std::mt19937_64* rng) {
         rng = &own;
     }
     const Eigen::Index count = std::max(N, 0);
+    // A new gas starts from the plan its settings make, with the guard's looks from the
+    // beginning: a raise the last gas needed is no part of this one, and a gas seeded again
+    // from the same generator must run the same steps as the first time.
+    _planned = false;
     _look_valid = false;
+    _since_look = 0;
+    _drift = 0.0;
+    _window_looks = 0;
     ledger = {};
     wall_book = {};
     pos = ParticleArray::Zero(count, 2);

@@ -73,9 +73,9 @@ struct System {
     // Σ m|v|²/2; 0 without velocities.
     double kinetic_energy() const;
 
-    // What the guard saw since the settings last changed: steps on which the force cap acted,
-    // and raises of the sub-step count (after the cap acted, or a particle carried more energy
-    // than the plan was made for). A raise is never taken back until the settings change.
+    // What the guard saw since the settings last changed or the gas was seeded: steps on which
+    // the force cap acted, and raises of the sub-step count (after the cap acted, or a particle
+    // carried more energy than the plan was made for). A raise is never taken back until then.
     std::int64_t cap_hits = 0;
     std::int64_t guard_raises = 0;
 

@@ -289,6 +289,40 @@ TEST(StepPlan, HeldThroughARampOfTheWalls) {
     }
 }
 
+// Seeding makes a new gas: it starts from its settings' plan, not from a raise the last gas
+// needed, so that the same generator gives the same run however long the last one ran.
+TEST(StepPlan, SeedingAgainStartsFromTheSettingsPlan) {
+    auto fresh = [] {
+        System s;
+        s.vessel = test::vessel_of("rect");
+        s.params.kind = "Lennard-Jones";
+        s.enable_collisions = false;
+        s.N = 20;
+        s.temp = 0.5;
+        return s;
+    };
+    auto run = [](System& s) {
+        std::mt19937_64 rng(4);
+        s.seed(&rng);
+        for (int step = 0; step < 300; ++step) s.integrate();
+        return *s.pos;
+    };
+    System first = fresh();
+    const ParticleArray expected = run(first);
+    const int planned = first.substeps();
+
+    System again = fresh();
+    std::mt19937_64 other(9);
+    again.seed(&other);
+    (*again.vel)(0, 0) = 60.0;  // raises the plan, as in the case above
+    for (int step = 0; step < 37; ++step) again.integrate();
+    ASSERT_GT(again.substeps(), planned);
+    const ParticleArray replay = run(again);
+    EXPECT_EQ(again.guard_raises, first.guard_raises);
+    EXPECT_EQ(again.substeps(), planned);
+    EXPECT_TRUE(replay == expected);
+}
+
 // With contacts, a particle faster than the plan raises it only when a pair that fast could
 // carry its centres past each other within a sub-step: the planned overlap margin alone is not
 // worth the cost (a collapsing attraction cluster would double its step for nothing).

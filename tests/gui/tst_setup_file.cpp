@@ -1,5 +1,6 @@
 // Setup files: what Save writes, Open puts back on the page, every field; and a bad file is
 // refused whole, with a message that names its problem, the page left exactly as it was.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <qcustomplot.h>
 
 #include "gui/lessons.h"
 #include "physics/potentials.h"
@@ -20,6 +22,7 @@
 #include "gui/resources.h"
 #include "gui/setup_file.h"
 #include "gui/widgets/custom_widgets.h"
+#include "gui/widgets/histogram_panel.h"
 #include "gui/widgets/simulation.h"
 #include "helpers/sim_page.h"
 
@@ -472,6 +475,7 @@ class TestSetupFile : public QObject {
     void lessons_open_and_run() {
         set_resource_root(QStringLiteral(STATPHYS_SOURCE_DIR "/resources"));
         QCOMPARE(page->box_lessons->count(), int(LESSONS.size()) + 1);
+        int with_gr = 0, seeded = 0;
         for (int i = 1; i <= int(LESSONS.size()); ++i) {
             const Lesson& lesson = LESSONS[std::size_t(i - 1)];
             const SetupRead read = read_setup_file(lesson_path(lesson));
@@ -498,7 +502,40 @@ class TestSetupFile : public QObject {
             const double T_kin = kinetic_temperature(*s.vel, s.mass);
             QVERIFY2(T_kin < 10.0 * (s.temp + well),
                      qPrintable(QStringLiteral("%1: T_kin = %2").arg(lesson.file).arg(T_kin)));
+
+            // The newer keys a lesson sets act on the page: with g(r), the distance plot shows
+            // it over the line g = 1; with a seed, opening the lesson again starts the very gas
+            // it started before, and the same steps take it to the same state.
+            if (read.setup->gr) {
+                QTRY_VERIFY_WITH_TIMEOUT(page->reference_laws != nullptr, 10000);
+                sim.timed_refreshes(2);
+                QVERIFY2(page->hist_panel->unity_line->visible(), lesson.file);
+                QCOMPARE(page->hist_panel->ax_histd->axis(QCPAxis::atLeft)->label(),
+                         QStringLiteral("g(r)"));
+                ++with_gr;
+            }
+            if (read.setup->seed) {
+                QVERIFY2(page->check_same_run->isChecked(), lesson.file);
+                page->running = false;
+                std::vector<ParticleArray> runs[2];
+                for (auto& run : runs) {
+                    page->box_lessons->setCurrentIndex(i);
+                    emit page->box_lessons->activated(i);
+                    run.push_back(*page->system->pos);
+                    run.push_back(*page->system->vel);
+                    for (int k = 0; k < 200; ++k) page->system->integrate();
+                    run.push_back(*page->system->pos);
+                }
+                for (std::size_t k = 0; k < runs[0].size(); ++k) {
+                    QVERIFY2(runs[0][k] == runs[1][k],
+                             qPrintable(QStringLiteral("%1: part %2").arg(lesson.file).arg(k)));
+                }
+                ++seeded;
+            }
         }
+        // The lessons that use them (condensation: g(r) and a seed; Haff's law: a seed).
+        QCOMPARE(with_gr, 1);
+        QCOMPARE(seeded, 2);
         set_resource_root(QString());
     }
 
