@@ -4,6 +4,7 @@
 #include <qcustomplot.h>
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <cmath>
 
@@ -94,6 +95,19 @@ class TestSimulationPairCorrelation : public QObject {
         QVERIFY(panel->unity_line->visible());
         QCOMPARE(panel->ax_histd->axis(QCPAxis::atLeft)->label(), QStringLiteral("g(r)"));
         QVERIFY(panel->reference->readout_item(2)->visible());
+        // Every value with an error is written to the error's place ("6.450 ± 0.015", never
+        // "6.45 ± 0.0149"): as many decimals on both sides of each ±.
+        {
+            const QString readout = panel->reference->readout_item(2)->text();
+            static const QRegularExpression pm(
+                QStringLiteral("(\\d+(?:\\.(\\d+))?) ± (\\d+(?:\\.(\\d+))?)"));
+            int pairs = 0;
+            for (auto m = pm.globalMatch(readout); m.hasNext(); ++pairs) {
+                const QRegularExpressionMatch one = m.next();
+                QVERIFY2(one.captured(2).size() == one.captured(4).size(), qPrintable(readout));
+            }
+            QVERIFY2(pairs >= 1, qPrintable(readout));
+        }
 
         const BinnedLaw& law = page->reference_laws->distance;
         const std::span<const double> values = page->accumulated_distances().values();

@@ -581,14 +581,19 @@ void HistogramPanel::draw_pair_correlation(const PairCorrelationInput& gr, int b
         if (!shell) {
             parts << text(lang, "hist.gr.no_peak", "");
         } else {
+            // Each value to its error's place: "6.450 ± 0.015", not "6.45 ± 0.0149".
+            const ValueErrorText peak = value_error_text(shell->peak, shell->peak_error);
+            const bool peak_told = !peak.error.isEmpty();
             parts << text(lang, "hist.gr.peak", "%1 %2 %3")
-                         .arg(number_text(shell->peak, 1), number_text(shell->peak_error, 1),
+                         .arg(peak_told ? peak.value : number_text(shell->peak, 1),
+                              peak_told ? peak.error : number_text(shell->peak_error, 1),
                               number_text(shell->g_peak, 2));
-            if (shell->minimum && shell->neighbours && shell->neighbours_error) {
+            if (shell->minimum && shell->neighbours && shell->neighbours_error &&
+                *shell->neighbours_error > 0.0) {
+                const ValueErrorText n =
+                    value_error_text(*shell->neighbours, *shell->neighbours_error);
                 parts << text(lang, "hist.gr.neighbours", "%1 %2 %3")
-                             .arg(number_text(*shell->minimum, 1),
-                                  number_text(*shell->neighbours, 2),
-                                  number_text(*shell->neighbours_error, 2));
+                             .arg(number_text(*shell->minimum, 1), n.value, n.error);
             } else if (shell->minimum && shell->neighbours) {
                 parts << text(lang, "hist.gr.neighbours_bare", "%1 %2")
                              .arg(number_text(*shell->minimum, 1),
