@@ -49,6 +49,10 @@ struct HeatCapacity {
 inline constexpr double CALORIMETER_SPAN_TIME = 1000.0;
 inline constexpr double CALORIMETER_MIN_SPAN = 0.5;
 double calorimeter_span(double rate);
+// The fastest rate whose readout's error holds: on an ideal gas the scatter of C/N about 1
+// was 0.99 of the stated error at 0.002, and 1.76 of it at 0.02 even over the whole ramp,
+// where the gas cannot follow the walls and its lag adds what the error leaves out.
+inline constexpr double CALORIMETER_HONEST_RATE = 0.002;
 
 class Calorimeter {
   public:

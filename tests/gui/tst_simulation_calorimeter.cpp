@@ -191,6 +191,33 @@ class TestSimulationCalorimeter : public QObject {
                                             .arg(int(CALORIMETER_MIN_POINTS)));
     }
 
+    // At the fastest rate the gas cannot follow the walls and its lag is not in the error:
+    // the readout says so, in every language; at the rates whose error holds it does not.
+    void the_fastest_rate_says_the_gas_lags_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("lags");
+        QTest::newRow("0.02") << 1 << true;
+        QTest::newRow("0.002") << 2 << false;
+    }
+    void the_fastest_rate_says_the_gas_lags() {
+        QFETCH(int, index);
+        QFETCH(bool, lags);
+        QTest::mouseClick(page->check_thermostat, Qt::LeftButton);
+        page->btn_energy_view->click();
+        page->box_ramp->setCurrentIndex(index);
+        page->edit_T->setValue(80);
+        for (int k = 0; k < 12; ++k) run(page, 100);
+        for (Lang lang : {Lang::RU, Lang::EN, Lang::CN}) {
+            sim.set_language(lang);
+            page->_draw_energy_view();
+            const QString readout = view->readout->text();
+            // A value read, not the note that points are still too few.
+            QVERIFY2(readout.startsWith(text_of(lang, "sim.cal.value").section('=', 0, 0)),
+                     qPrintable(readout));
+            QCOMPARE(readout.endsWith(QLatin1Char('\n') + text_of(lang, "sim.cal.lags")), lags);
+        }
+    }
+
     // Paused, no time passes: the refreshes add no point, and the record goes on after.
     void pause_adds_nothing() {
         start_ramp();

@@ -78,8 +78,9 @@ void CalorimeterView::draw(const CalorimeterViewData& d, Lang lang) {
                              .arg(static_cast<int>(CALORIMETER_MIN_POINTS)));
     } else {
         const ValueErrorText v = value_error_text(c.per_particle, c.error);
-        readout->setText(text(lang, "sim.cal.value")
-                             .arg(v.value, v.error, number_text(d.span, 1)));
+        QString value = text(lang, "sim.cal.value").arg(v.value, v.error, number_text(d.span, 1));
+        if (d.gas_lags) value += QLatin1Char('\n') + text(lang, "sim.cal.lags");
+        readout->setText(value);
     }
     ax->axis(QCPAxis::atBottom)->setRange(padded(d.heats.first(n)));
     ax->axis(QCPAxis::atLeft)->setRange(padded(d.kinetic_temps.first(n)));

@@ -23,6 +23,7 @@ struct CalorimeterViewData {
     std::span<const double> kinetic_temps;  // the gas's T_kin at the same points
     HeatCapacity capacity;                  // over the recent part of the ramp
     double span = CALORIMETER_MIN_SPAN;     // that part's width in the walls' T
+    bool gas_lags = false;                  // the ramp outruns the gas: the ± leaves the lag out
 };
 
 class CalorimeterView : public QWidget {

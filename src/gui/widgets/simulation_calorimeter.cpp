@@ -38,6 +38,7 @@ void SimulationWidget::_draw_calorimeter_view() {
     d.span = calorimeter_span(ramp.rate);
     if (ramp.to != ramp.from) d.span = std::min(d.span, std::abs(ramp.to - ramp.from));
     d.capacity = cal.capacity(d.span);
+    d.gas_lags = ramp.rate > CALORIMETER_HONEST_RATE;
     hist_panel->calorimeter_view->draw(d, _lang());
     hist_panel->calorimeter_view->request_repaint();
 }
