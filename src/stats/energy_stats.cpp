@@ -123,36 +123,39 @@ HaffFit fit_haff(std::span<const double> t, std::span<const double> T) {
     // accounted for) and r the residuals. The step of 1 % in τ is far inside the widths any
     // data give, and far above the search's own precision.
     constexpr double H = 0.01;
-    const double T0_up = profile(t, T, fit.t0, std::exp(log_tau + H)).T0;
-    const double T0_down = profile(t, T, fit.t0, std::exp(log_tau - H)).T0;
+    const double tau_up = std::exp(log_tau + H);
+    const double tau_down = std::exp(log_tau - H);
+    const double T0_up = profile(t, T, fit.t0, tau_up).T0;
+    const double T0_down = profile(t, T, fit.t0, tau_down).T0;
     const auto law = [&](double T0_at, double tau_at, double ti) {
         const double s = 1.0 + (ti - fit.t0) / tau_at;
         return T0_at / (s * s);
     };
+    // At each point: the law's shape (for T₀ = 1), its pull (its change with ln τ at the
+    // fitted T₀), j (the same with T₀ taken best at each τ), and the law itself.
+    std::vector<double> shape(n), pull(n), j(n), model(n);
+    double saa = 0.0, sab = 0.0, sbb = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        shape[i] = law(1.0, fit.tau, t[i]);
+        pull[i] = (law(fit.T0, tau_up, t[i]) - law(fit.T0, tau_down, t[i])) / (2.0 * H);
+        j[i] = (law(T0_up, tau_up, t[i]) - law(T0_down, tau_down, t[i])) / (2.0 * H);
+        model[i] = law(fit.T0, fit.tau, t[i]);
+        saa += shape[i] * shape[i];
+        sab += shape[i] * pull[i];
+        sbb += pull[i] * pull[i];
+    }
     // A point's own pull on the fit (its leverage h, in the law linearised in T₀ and ln τ)
     // makes its residual smaller than its scatter by a factor √(1 − h): the points at the
     // top of the fall, few and strongly weighted, would otherwise understate the error.
-    double saa = 0.0, sab = 0.0, sbb = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double a_i = law(1.0, fit.tau, t[i]);
-        const double b_i = (law(fit.T0, std::exp(log_tau + H), t[i]) -
-                            law(fit.T0, std::exp(log_tau - H), t[i])) / (2.0 * H);
-        saa += a_i * a_i;
-        sab += a_i * b_i;
-        sbb += b_i * b_i;
-    }
     const double det = saa * sbb - sab * sab;
     if (!(det > 0.0)) return fit;
-    std::vector<double> j(n), r(n), raw(n);
+    std::vector<double> r(n), raw(n);
     double jj = 0.0, uu = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-        j[i] = (law(T0_up, std::exp(log_tau + H), t[i]) -
-                law(T0_down, std::exp(log_tau - H), t[i])) / (2.0 * H);
-        const double a_i = law(1.0, fit.tau, t[i]);
-        const double b_i = (law(fit.T0, std::exp(log_tau + H), t[i]) -
-                            law(fit.T0, std::exp(log_tau - H), t[i])) / (2.0 * H);
-        const double h = (sbb * a_i * a_i - 2.0 * sab * a_i * b_i + saa * b_i * b_i) / det;
-        raw[i] = T[i] - law(fit.T0, fit.tau, t[i]);
+        const double h =
+            (sbb * shape[i] * shape[i] - 2.0 * sab * shape[i] * pull[i] + saa * pull[i] * pull[i]) /
+            det;
+        raw[i] = T[i] - model[i];
         r[i] = raw[i] / std::sqrt(std::max(1.0 - h, 0.05));
         jj += j[i] * j[i];
         uu += j[i] * j[i] * r[i] * r[i];
@@ -193,7 +196,7 @@ HaffFit fit_haff(std::span<const double> t, std::span<const double> T) {
     } else {
         double S = 0.0;
         for (std::size_t k = n - 1; k > 0; --k) {
-            const double m = std::pow(law(fit.T0, fit.tau, t[k]), 1.5);
+            const double m = std::pow(model[k], 1.5);
             S += j[k] / jj * m;
             const double W = S / m;
             const double e = raw[k] - raw[k - 1];
