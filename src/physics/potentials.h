@@ -22,6 +22,8 @@ struct PotentialParams {
     double a = 0.5;
     double r0 = 2.5;
     double rcut_lr = 80.0;
+
+    bool operator==(const PotentialParams&) const = default;
 };
 
 // The fifteen displayed names (five interactions in three languages) and their codes 0–4.

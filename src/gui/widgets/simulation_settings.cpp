@@ -71,9 +71,7 @@ void SimulationWidget::_on_settings_changed() {
     }
     const bool interaction_changed =
         c.enable_collisions != old_collisions || c.interaction_step != old_step ||
-        c.params.kind != old_params.kind || c.params.epsilon != old_params.epsilon ||
-        c.params.sigma != old_params.sigma || c.params.De != old_params.De ||
-        c.params.a != old_params.a || c.params.r0 != old_params.r0;
+        !(s.params == old_params);
     if (interaction_changed) _reset_hist_data();
 
     // A ramp under way: the new T is where the walls go, slowly, from where they are now; the

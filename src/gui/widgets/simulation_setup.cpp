@@ -127,12 +127,8 @@ void SimulationWidget::apply_setup(const Setup& s) {
     // (as a change by hand keeps them), particles placed for none put Lennard-Jones cores of
     // σ = 15 over one another, and the condensation lesson flew apart at T_kin ≈ 10³ within
     // five ticks.
-    const PotentialParams& now = system->params;
-    if (now.kind != placed_for.kind || now.epsilon != placed_for.epsilon ||
-        now.sigma != placed_for.sigma || now.De != placed_for.De || now.a != placed_for.a ||
-        now.r0 != placed_for.r0 || system->enable_collisions != placed_with_contacts) {
+    if (!(system->params == placed_for) || system->enable_collisions != placed_with_contacts)
         _restart_gas(nullptr);
-    }
 }
 
 void SimulationWidget::_on_same_run_toggled(bool on) {
