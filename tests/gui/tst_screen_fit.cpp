@@ -274,6 +274,17 @@ void settle(QCustomPlot* plot) {
     plot->replot();
 }
 
+// The window on a screen of `size`, in the language `presses` of the flag give (0 ru, 1 en,
+// 2 cn), showing the simulation page laid out; false if it was never shown.
+bool show_page(MainWindow& w, QSize size, int presses) {
+    for (int i = 0; i < presses; ++i) w.toggle_language();
+    show_on(w, screen_of_size(size));
+    if (!QTest::qWaitForWindowExposed(&w)) return false;
+    w.stack->setCurrentWidget(w.sim);
+    QApplication::processEvents();
+    return true;
+}
+
 }  // namespace
 
 class TestScreenFit : public QObject {
@@ -445,12 +456,8 @@ class TestScreenFit : public QObject {
         QFETCH(QSize, size);
         QFETCH(int, presses);
         MainWindow w;
-        for (int i = 0; i < presses; ++i) w.toggle_language();
-        show_on(w, screen_of_size(size));
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(show_page(w, size, presses));
         SimulationWidget* sim = w.sim;
-        w.stack->setCurrentWidget(sim);
-        QApplication::processEvents();
         QTest::mouseClick(sim->check_thermostat, Qt::LeftButton);
         QVERIFY(sim->check_thermostat->isChecked());
         QApplication::processEvents();
@@ -533,12 +540,8 @@ class TestScreenFit : public QObject {
         QFETCH(QSize, size);
         QFETCH(int, presses);
         MainWindow w;
-        for (int i = 0; i < presses; ++i) w.toggle_language();
-        show_on(w, screen_of_size(size));
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(show_page(w, size, presses));
         SimulationWidget* sim = w.sim;
-        w.stack->setCurrentWidget(sim);
-        QApplication::processEvents();
         QTest::mouseClick(sim->btn_energy_view, Qt::LeftButton);
         EnergyView* energy = sim->hist_panel->energy_view;
         PressureView* pressure = sim->hist_panel->pressure_view;
